@@ -1,0 +1,20 @@
+// Values dovel leaves to its maker: the three-character ROM platform signatures, in the six
+// groups that choose the model family, tested in this order.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace dovel::settings {
+
+inline constexpr std::array<std::string_view, 2> kGroup1 = {"MV1", "MV2"};
+inline constexpr std::array<std::string_view, 2> kGroup2 = {"KR1", "KR2"};
+inline constexpr std::array<std::string_view, 2> kGroup3 = {"QL1", "QL2"};
+inline constexpr std::array<std::string_view, 1> kGroup4 = {"TVP"};
+inline constexpr std::array<std::string_view, 1> kGroup5 = {"PD4"};
+inline constexpr std::array<std::string_view, 19> kGroup6 = {
+    "OS0", "OS1", "OS2", "OS3", "OS4", "OS5", "OS6", "OS7", "OS8", "OS9",
+    "OT0", "OT1", "OT2", "OT3", "OT4", "OT5", "OT6", "OT7", "OT8",
+};
+
+}  // namespace dovel::settings

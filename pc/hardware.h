@@ -1,0 +1,64 @@
+// What stands behind the platform: the machine (ports, interrupt flag, firmware services,
+// ROM) and the person at it (keys in, console text out). The virtual notebook and the
+// terminal implement these; a real-hardware backend would too.
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <optional>
+#include <ostream>
+#include <string_view>
+#include <vector>
+
+#include "pc/regs.h"
+
+namespace pc {
+
+class Memory;
+class Screen;
+
+class Hardware {
+public:
+    virtual ~Hardware() = default;
+
+    // Lays out the BIOS ROM (SMBIOS, platform record, ...) before the program starts.
+    virtual void attach(Memory& memory) = 0;
+
+    virtual uint8_t in8(uint16_t port) = 0;
+    virtual void out8(uint16_t port, uint8_t value) = 0;
+    virtual uint32_t in32(uint16_t port) = 0;
+    virtual void out32(uint16_t port, uint32_t value) = 0;
+
+    virtual void set_interrupt_flag(bool enabled) = 0;
+
+    // INT 15h system-BIOS services; buffers are reached through memory by seg:off.
+    virtual void int15(Regs& regs, Memory& memory) = 0;
+};
+
+class Host {
+public:
+    virtual ~Host() = default;
+
+    // Keys already in the keyboard buffer when the program starts (type-ahead).
+    virtual std::vector<uint16_t> type_ahead() = 0;
+    // A key that is already there without waiting, if the host has one (a terminal may).
+    virtual std::optional<uint16_t> poll_key() = 0;
+    // Blocks until a key comes (BIOS key code, scan code high); nullopt: none will come.
+    virtual std::optional<uint16_t> wait_key(const Screen& screen) = 0;
+
+    // The program first prepared or cleared the screen or placed the cursor.
+    virtual void screen_mode_entered() = 0;
+    // Text written through the console, as plain text with LF line ends.
+    virtual void console_text(std::string_view text) = 0;
+    // The console bell (07h).
+    virtual void bell() = 0;
+    // The program ended with this status; screen is its last picture.
+    virtual void program_exit(const Screen& screen, int status) = 0;
+
+    // Standard input, standard output and the unit-buffered standard error of the process.
+    virtual std::istream& in() = 0;
+    virtual std::ostream& out() = 0;
+    virtual std::ostream& err() = 0;
+};
+
+}  // namespace pc

@@ -1,0 +1,62 @@
+// The 1 MiB real-mode address space: conventional memory for the program's buffers and the
+// BIOS ROM at F0000h-FFFFFh.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace pc {
+
+constexpr uint32_t kMemorySize = 0x100000;
+constexpr uint32_t kRomBase = 0xF0000;
+
+// A segment:offset address as a real-mode program passes it around.
+struct FarPtr {
+    uint16_t seg = 0;
+    uint16_t off = 0;
+
+    uint32_t linear() const { return (uint32_t{seg} * 16 + off) % kMemorySize; }
+    bool is_null() const { return seg == 0 && off == 0; }
+    FarPtr operator+(uint16_t n) const { return {seg, static_cast<uint16_t>(off + n)}; }
+    friend bool operator==(FarPtr, FarPtr) = default;
+};
+
+class Memory {
+public:
+    Memory();
+
+    uint8_t read8(uint32_t linear) const;
+    uint16_t read16(uint32_t linear) const;
+    uint32_t read32(uint32_t linear) const;
+    // Writes into the ROM range are ignored, as on a machine whose ROM is not shadowed.
+    void write8(uint32_t linear, uint8_t v);
+    void write16(uint32_t linear, uint16_t v);
+    void write32(uint32_t linear, uint32_t v);
+
+    void read(uint32_t linear, std::span<uint8_t> out) const;
+    void write(uint32_t linear, std::span<const uint8_t> in);
+
+    // Direct view of n bytes from a far pointer; the range must not wrap past 1 MiB.
+    std::span<uint8_t> view(FarPtr p, size_t n);
+    std::span<const uint8_t> view(FarPtr p, size_t n) const;
+
+    // The firmware's way of laying out the ROM (the program cannot write there).
+    void load_rom(uint32_t linear, std::span<const uint8_t> bytes);
+
+    // Conventional-memory allocator: paragraph-aligned blocks between 10000h and A0000h,
+    // handed out as seg:0000. Returns a null pointer when no block of that size is free.
+    FarPtr alloc(size_t bytes);
+    void free(FarPtr p);
+
+private:
+    struct Block {
+        uint32_t base;
+        uint32_t size;
+    };
+    std::vector<uint8_t> bytes_;
+    std::vector<Block> used_;
+};
+
+}  // namespace pc
