@@ -1,0 +1,89 @@
+#include "pc/cp437.h"
+
+#include <array>
+
+namespace pc::cp437 {
+
+namespace {
+
+// Glyphs of 00h-1Fh; 20h-7Eh are ASCII; 7Fh is the house.
+constexpr char32_t kLow[32] = {
+    U' ', U'☺', U'☻', U'♥', U'♦', U'♣', U'♠', U'•', U'◘', U'○', U'◙', U'♂', U'♀', U'♪', U'♫', U'☼',
+    U'►', U'◄', U'↕', U'‼', U'¶', U'§', U'▬', U'↨', U'↑', U'↓', U'→', U'←', U'∟', U'↔', U'▲', U'▼',
+};
+
+constexpr char32_t kHigh[128] = {
+    U'Ç', U'ü', U'é', U'â', U'ä', U'à', U'å', U'ç',      U'ê', U'ë', U'è', U'ï', U'î', U'ì', U'Ä',
+    U'Å', U'É', U'æ', U'Æ', U'ô', U'ö', U'ò', U'û',      U'ù', U'ÿ', U'Ö', U'Ü', U'¢', U'£', U'¥',
+    U'₧', U'ƒ', U'á', U'í', U'ó', U'ú', U'ñ', U'Ñ',      U'ª', U'º', U'¿', U'⌐', U'¬', U'½', U'¼',
+    U'¡', U'«', U'»', U'░', U'▒', U'▓', U'│', U'┤',      U'╡', U'╢', U'╖', U'╕', U'╣', U'║', U'╗',
+    U'╝', U'╜', U'╛', U'┐', U'└', U'┴', U'┬', U'├',      U'─', U'┼', U'╞', U'╟', U'╚', U'╔', U'╩',
+    U'╦', U'╠', U'═', U'╬', U'╧', U'╨', U'╤', U'╥',      U'╙', U'╘', U'╒', U'╓', U'╫', U'╪', U'┘',
+    U'┌', U'█', U'▄', U'▌', U'▐', U'▀', U'α', U'ß',      U'Γ', U'π', U'Σ', U'σ', U'µ', U'τ', U'Φ',
+    U'Θ', U'Ω', U'δ', U'∞', U'φ', U'ε', U'∩', U'≡',      U'±', U'≥', U'≤', U'⌠', U'⌡', U'÷', U'≈',
+    U'°', U'∙', U'·', U'√', U'ⁿ', U'²', U'■', U'\u00A0',
+};
+
+// ASCII stand-ins, same order as the glyph tables.
+constexpr std::string_view kLowAscii = " @@*****#o#mfdd*><|!PS_|^v><L-^v";
+constexpr std::string_view kHighAscii =
+    "CueaaaaceeeiiiAA"
+    "EaAooouuyOUcLYPf"
+    "aiounNao?--24!<>"
+    "###|++++++|+++++"
+    "++++-++++++++-++"
+    "+++++++++++#####"
+    "aBGpSsmtFTOd8fen"
+    "=+><||/=o..Vn2# ";
+static_assert(kLowAscii.size() == 32 && kHighAscii.size() == 128);
+
+void append_utf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | c >> 6);
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | c >> 12);
+        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// Every glyph encoded once, so callers can take views of them.
+const std::array<std::string, 256>& utf8_table() {
+    static const std::array<std::string, 256> table = [] {
+        std::array<std::string, 256> t;
+        for (int b = 0; b < 256; ++b) append_utf8(t[b], to_unicode(static_cast<uint8_t>(b)));
+        return t;
+    }();
+    return table;
+}
+
+}  // namespace
+
+char32_t to_unicode(uint8_t b) {
+    if (b < 0x20) return kLow[b];
+    if (b == 0x7F) return U'⌂';
+    if (b < 0x80) return b;
+    return kHigh[b - 0x80];
+}
+
+std::string_view to_utf8(uint8_t b) {
+    return utf8_table()[b];
+}
+
+std::string to_utf8(std::string_view bytes) {
+    std::string out;
+    for (char c : bytes) out += to_utf8(static_cast<uint8_t>(c));
+    return out;
+}
+
+char to_ascii(uint8_t b) {
+    if (b < 0x20) return kLowAscii[b];
+    if (b == 0x7F) return '^';
+    if (b < 0x80) return static_cast<char>(b);
+    return kHighAscii[b - 0x80];
+}
+
+}  // namespace pc::cp437

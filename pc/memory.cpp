@@ -1,0 +1,106 @@
+#include "pc/memory.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace pc {
+
+namespace {
+
+constexpr uint32_t kHeapBase = 0x10000;  // above the program image and its stack
+constexpr uint32_t kHeapEnd = 0xA0000;   // video memory starts here
+constexpr uint32_t kParagraph = 16;
+
+uint32_t wrap(uint32_t linear) {
+    return linear % kMemorySize;
+}
+bool in_rom(uint32_t linear) {
+    return linear >= kRomBase;
+}
+
+uint32_t paragraphs_for(size_t bytes) {
+    const size_t rounded = std::max<size_t>(bytes, 1) + kParagraph - 1;
+    return static_cast<uint32_t>(rounded / kParagraph * kParagraph);
+}
+
+}  // namespace
+
+Memory::Memory() : bytes_(kMemorySize, 0) {}
+
+uint8_t Memory::read8(uint32_t linear) const {
+    return bytes_[wrap(linear)];
+}
+
+uint16_t Memory::read16(uint32_t linear) const {
+    return static_cast<uint16_t>(read8(linear) | read8(linear + 1) << 8);
+}
+
+uint32_t Memory::read32(uint32_t linear) const {
+    return uint32_t{read16(linear)} | uint32_t{read16(linear + 2)} << 16;
+}
+
+void Memory::write8(uint32_t linear, uint8_t v) {
+    const uint32_t at = wrap(linear);
+    if (!in_rom(at)) bytes_[at] = v;
+}
+
+void Memory::write16(uint32_t linear, uint16_t v) {
+    write8(linear, static_cast<uint8_t>(v));
+    write8(linear + 1, static_cast<uint8_t>(v >> 8));
+}
+
+void Memory::write32(uint32_t linear, uint32_t v) {
+    write16(linear, static_cast<uint16_t>(v));
+    write16(linear + 2, static_cast<uint16_t>(v >> 16));
+}
+
+void Memory::read(uint32_t linear, std::span<uint8_t> out) const {
+    for (size_t i = 0; i < out.size(); ++i) out[i] = read8(linear + static_cast<uint32_t>(i));
+}
+
+void Memory::write(uint32_t linear, std::span<const uint8_t> in) {
+    for (size_t i = 0; i < in.size(); ++i) write8(linear + static_cast<uint32_t>(i), in[i]);
+}
+
+std::span<uint8_t> Memory::view(FarPtr p, size_t n) {
+    const uint32_t at = p.linear();
+    if (n > kMemorySize - at) throw std::out_of_range("memory view wraps past 1 MiB");
+    return {bytes_.data() + at, n};
+}
+
+std::span<const uint8_t> Memory::view(FarPtr p, size_t n) const {
+    return const_cast<Memory*>(this)->view(p, n);
+}
+
+void Memory::load_rom(uint32_t linear, std::span<const uint8_t> bytes) {
+    if (linear >= kMemorySize || bytes.size() > kMemorySize - linear)
+        throw std::out_of_range("ROM image outside the address space");
+    std::copy(bytes.begin(), bytes.end(), bytes_.begin() + linear);
+}
+
+// First fit over the blocks in use, which are kept in address order.
+FarPtr Memory::alloc(size_t bytes) {
+    if (bytes > kHeapEnd - kHeapBase) return {};
+    const uint32_t size = paragraphs_for(bytes);
+    uint32_t base = kHeapBase;
+    auto next = used_.begin();
+    for (; next != used_.end(); ++next) {
+        if (next->base - base >= size) break;
+        base = next->base + next->size;
+    }
+    if (next == used_.end() && kHeapEnd - base < size) return {};
+    used_.insert(next, Block{base, size});
+    std::fill_n(bytes_.begin() + base, size, uint8_t{0});
+    return {static_cast<uint16_t>(base / kParagraph), 0};
+}
+
+void Memory::free(FarPtr p) {
+    if (p.is_null()) return;
+    const auto block = std::find_if(used_.begin(), used_.end(), [&](const Block& b) {
+        return p.off == 0 && b.base == p.linear();
+    });
+    if (block == used_.end()) throw std::invalid_argument("free of a block never allocated");
+    used_.erase(block);
+}
+
+}  // namespace pc

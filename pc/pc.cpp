@@ -1,0 +1,301 @@
+#include "pc/pc.h"
+
+#include <cstdio>
+#include <string>
+
+namespace pc {
+
+namespace {
+
+constexpr uint8_t kExtendedPrefix = 0xE0;  // character code of the separate cursor block keys
+constexpr uint16_t kUnderlineShape = 0x0D0E;
+constexpr uint16_t kBlockShape = 0x000E;
+constexpr uint16_t kHiddenShape = 0x2000;
+constexpr int kTabStop = 8;
+constexpr int kNoMoreKeysStatus = 125;
+
+uint8_t low(uint16_t key) {
+    return static_cast<uint8_t>(key);
+}
+uint8_t high(uint16_t key) {
+    return static_cast<uint8_t>(key >> 8);
+}
+
+bool is_cursor_block(uint16_t key) {
+    return low(key) == kExtendedPrefix && high(key) != 0;
+}
+
+// The original keyboard read knows nothing of the separate cursor block and reports those
+// keys as their keypad twins.
+uint16_t as_standard_key(uint16_t key) {
+    return is_cursor_block(key) ? key & 0xFF00 : key;
+}
+
+bool is_extended(uint16_t key) {
+    return low(key) == 0 || is_cursor_block(key);
+}
+
+CursorShape shape_from_scan_lines(uint8_t start, uint8_t end) {
+    if (start & 0x20) return CursorShape::hidden;
+    start &= 0x1F;
+    end &= 0x1F;
+    const bool tall = end < start || end - start + 1 >= 4;
+    return tall ? CursorShape::block : CursorShape::underline;
+}
+
+uint16_t scan_lines_of(CursorShape s) {
+    switch (s) {
+        case CursorShape::hidden: return kHiddenShape;
+        case CursorShape::block: return kBlockShape;
+        case CursorShape::underline: break;
+    }
+    return kUnderlineShape;
+}
+
+}  // namespace
+
+Pc::Pc(Hardware& hardware, Host& host) : hardware_(hardware), host_(host) {
+    hardware_.attach(memory_);
+    for (uint16_t key : host_.type_ahead()) key_buffer_.push_back(key);
+}
+
+void Pc::cli() {
+    interrupts_ = false;
+    hardware_.set_interrupt_flag(false);
+}
+
+void Pc::sti() {
+    interrupts_ = true;
+    hardware_.set_interrupt_flag(true);
+}
+
+void Pc::int86(uint8_t vector, Regs& regs) {
+    switch (vector) {
+        case 0x10: video(regs); break;
+        case 0x15: hardware_.int15(regs, memory_); break;
+        case 0x16: keyboard(regs); break;
+        case 0x21: dos(regs); break;
+        default: regs.carry = true; break;
+    }
+}
+
+void Pc::video(Regs& r) {
+    const Cell under = screen_.cell(screen_.cursor_row(), screen_.cursor_col());
+    switch (r.a.h()) {
+        case 0x00:
+            if ((r.a.l() & 0x7F) != 0x03) {
+                r.carry = true;
+                return;
+            }
+            screen_.set_text_mode();
+            enter_screen_mode();
+            break;
+        case 0x01: screen_.set_cursor_shape(shape_from_scan_lines(r.c.h(), r.c.l())); break;
+        case 0x02:
+            screen_.set_cursor(r.d.h(), r.d.l());
+            enter_screen_mode();
+            break;
+        case 0x03:
+            r.d.set_h(static_cast<uint8_t>(screen_.cursor_row()));
+            r.d.set_l(static_cast<uint8_t>(screen_.cursor_col()));
+            r.c.set_x(scan_lines_of(screen_.cursor_shape()));
+            break;
+        case 0x08:
+            r.a.set_l(under.ch);
+            r.a.set_h(under.attr);
+            break;
+        case 0x09:
+        case 0x0A: {
+            // Repeated cells run on along the rows from the cursor, which stays where it is.
+            const bool with_attr = r.a.h() == 0x09;
+            int at = screen_.cursor_row() * Screen::kCols + screen_.cursor_col();
+            for (int n = r.c.x(); n > 0 && at < Screen::kRows * Screen::kCols; --n, ++at) {
+                const int row = at / Screen::kCols, col = at % Screen::kCols;
+                const uint8_t attr = with_attr ? r.b.l() : screen_.cell(row, col).attr;
+                screen_.put(row, col, Cell{r.a.l(), attr});
+            }
+            break;
+        }
+        case 0x0E:
+            if (screen_.teletype(r.a.l())) host_.bell();
+            break;
+        case 0x10:
+            if (r.a.l() != 0x03) {
+                r.carry = true;
+                return;
+            }
+            screen_.set_blink(r.b.l() != 0);
+            break;
+        default: r.carry = true; break;
+    }
+}
+
+void Pc::keyboard(Regs& r) {
+    switch (r.a.h()) {
+        case 0x00: r.a.set_x(as_standard_key(read_key())); break;
+        case 0x10: r.a.set_x(read_key()); break;
+        case 0x01:
+        case 0x11:
+            r.zero = !key_ready();
+            if (!r.zero) {
+                const uint16_t key = key_buffer_.front();
+                r.a.set_x(r.a.h() == 0x01 ? as_standard_key(key) : key);
+            }
+            break;
+        default: r.carry = true; break;
+    }
+}
+
+void Pc::dos(Regs& r) {
+    switch (r.a.h()) {
+        case 0x02:
+            put_char(r.d.l());
+            r.a.set_l(r.d.l());
+            break;
+        case 0x06:
+            if (r.d.l() != 0xFF) {
+                put_char(r.d.l());
+                r.a.set_l(r.d.l());
+                break;
+            }
+            r.zero = !input_ready();
+            r.a.set_l(r.zero ? 0 : read_char());
+            break;
+        case 0x07:
+        case 0x08: r.a.set_l(read_char()); break;
+        case 0x0B: r.a.set_l(input_ready() ? 0xFF : 0x00); break;
+        default: r.carry = true; break;
+    }
+}
+
+void Pc::print(std::string_view text) {
+    for (char c : text) {
+        if (c == '\n') dos_out('\r');
+        dos_out(static_cast<uint8_t>(c));
+    }
+    host_.console_text(text);
+}
+
+void Pc::printf(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    vprintf(format, args);
+    va_end(args);
+}
+
+void Pc::vprintf(const char* format, va_list args) {
+    va_list measure;
+    va_copy(measure, args);
+    const int n = std::vsnprintf(nullptr, 0, format, measure);
+    va_end(measure);
+    if (n <= 0) return;
+    // The length vsnprintf reports keeps any NUL a "%c" produced: it is a cell like any other.
+    std::string text(static_cast<size_t>(n) + 1, '\0');
+    std::vsnprintf(text.data(), text.size(), format, args);
+    text.resize(static_cast<size_t>(n));
+    print(text);
+}
+
+void Pc::put_char(uint8_t c) {
+    dos_out(c);
+    const char text = static_cast<char>(c);
+    host_.console_text(std::string_view(&text, 1));
+}
+
+void Pc::dos_out(uint8_t c) {
+    if (c != '\t') {
+        if (screen_.teletype(c)) host_.bell();
+        return;
+    }
+    do {
+        screen_.teletype(' ');
+    } while (screen_.cursor_col() % kTabStop != 0);
+}
+
+uint8_t Pc::read_char() {
+    if (pending_scan_ >= 0) {
+        const auto scan = static_cast<uint8_t>(pending_scan_);
+        pending_scan_ = -1;
+        return scan;
+    }
+    const uint16_t key = next_key();
+    if (!is_extended(key)) return low(key);
+    pending_scan_ = high(key);
+    return 0x00;
+}
+
+bool Pc::input_ready() {
+    return pending_scan_ >= 0 || key_ready();
+}
+
+uint16_t Pc::read_key() {
+    return next_key();
+}
+
+bool Pc::key_ready() {
+    return !key_buffer_.empty() || fill_from_host();
+}
+
+void Pc::clrscr() {
+    screen_.fill(text_attr_);
+    screen_.set_cursor(0, 0);
+    enter_screen_mode();
+}
+
+// Coordinates outside the screen are ignored, as the screen library does.
+void Pc::gotoxy(int x, int y) {
+    enter_screen_mode();
+    if (x < 1 || x > Screen::kCols || y < 1 || y > Screen::kRows) return;
+    screen_.set_cursor(y - 1, x - 1);
+}
+
+void Pc::textcolor(int colour) {
+    text_attr_ = static_cast<uint8_t>((text_attr_ & 0x70) | (colour & 0x8F));
+}
+
+void Pc::textbackground(int colour) {
+    text_attr_ = static_cast<uint8_t>((text_attr_ & 0x8F) | ((colour & 0x07) << 4));
+}
+
+void Pc::exit(int status) {
+    throw ProgramExit{status};
+}
+
+void Pc::enter_screen_mode() {
+    if (screen_mode_) return;
+    screen_mode_ = true;
+    host_.screen_mode_entered();
+}
+
+uint16_t Pc::next_key() {
+    if (key_buffer_.empty()) {
+        const std::optional<uint16_t> key = host_.wait_key(screen_);
+        if (!key) {
+            host_.err() << "vnotebook: no more keys\n";
+            exit(kNoMoreKeysStatus);
+        }
+        key_buffer_.push_back(*key);
+    }
+    const uint16_t key = key_buffer_.front();
+    key_buffer_.pop_front();
+    return key;
+}
+
+bool Pc::fill_from_host() {
+    const std::optional<uint16_t> key = host_.poll_key();
+    if (key) key_buffer_.push_back(*key);
+    return key.has_value();
+}
+
+int run_program(Pc& pc, ProgramEntry entry, int argc, char** argv) {
+    int status = 0;
+    try {
+        status = entry(pc, argc, argv);
+    } catch (const ProgramExit& e) {
+        status = e.status;
+    }
+    pc.host().program_exit(pc.screen(), status);
+    return status;
+}
+
+}  // namespace pc

@@ -1,0 +1,84 @@
+#include "pc/screen.h"
+
+#include <algorithm>
+
+namespace pc {
+
+Screen::Screen() {
+    fill(kDefaultAttr);
+}
+
+void Screen::set_text_mode() {
+    fill(kDefaultAttr);
+    row_ = col_ = 0;
+    shape_ = CursorShape::underline;
+    blink_ = true;
+    ++version_;
+}
+
+void Screen::put(int row, int col, Cell c) {
+    if (row < 0 || row >= kRows || col < 0 || col >= kCols) return;
+    if (cells_[row][col] == c) return;
+    cells_[row][col] = c;
+    ++version_;
+}
+
+void Screen::fill(uint8_t attr) {
+    for (auto& line : cells_) line.fill(Cell{' ', attr});
+    ++version_;
+}
+
+void Screen::set_cursor(int row, int col) {
+    row = std::clamp(row, 0, kRows - 1);
+    col = std::clamp(col, 0, kCols - 1);
+    if (row == row_ && col == col_) return;
+    row_ = row;
+    col_ = col;
+    ++version_;
+}
+
+void Screen::set_cursor_shape(CursorShape s) {
+    if (s == shape_) return;
+    shape_ = s;
+    ++version_;
+}
+
+void Screen::set_blink(bool on) {
+    if (on == blink_) return;
+    blink_ = on;
+    ++version_;
+}
+
+bool Screen::teletype(uint8_t ch) {
+    switch (ch) {
+        case 0x07: return true;
+        case 0x08:
+            if (col_ > 0) --col_;
+            break;
+        case 0x0A: line_feed(); break;
+        case 0x0D: col_ = 0; break;
+        default:
+            cells_[row_][col_].ch = ch;
+            if (++col_ == kCols) {
+                col_ = 0;
+                line_feed();
+            }
+            break;
+    }
+    ++version_;
+    return false;
+}
+
+void Screen::line_feed() {
+    if (row_ < kRows - 1)
+        ++row_;
+    else
+        scroll_up();
+}
+
+void Screen::scroll_up() {
+    std::move(cells_.begin() + 1, cells_.end(), cells_.begin());
+    cells_.back().fill(Cell{' ', kDefaultAttr});
+}
+
+}  // namespace pc
