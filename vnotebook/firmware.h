@@ -28,10 +28,16 @@ struct ServiceContext {
 
 using ServiceHandler = void (*)(ServiceContext&, pc::Regs&);
 
+// Registers a request passes in their 32-bit form; the trace shows them as EDI=/ESI=.
+inline constexpr uint8_t kWideNone = 0;
+inline constexpr uint8_t kWideDi = 1;
+inline constexpr uint8_t kWideSi = 2;
+
 struct Service {
     uint16_t ax;     // the function as the caller puts it in AX (or AH<<8 with match_ah)
     bool match_ah;   // true: only AH is compared
     ServiceHandler handler;
+    uint8_t wide = kWideNone;  // kWideDi | kWideSi
 };
 
 // A machine property a module keeps (see `vnotebook help`). A name ending in '*' is a
