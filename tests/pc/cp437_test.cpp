@@ -1,0 +1,46 @@
+#include "pc/cp437.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+using namespace pc::cp437;
+
+TEST(CodePage437, Glyphs) {
+    const std::pair<uint8_t, char32_t> rows[] = {
+        {0x00, U' '}, {0x01, U'☺'}, {0x1F, U'▼'}, {0x20, U' '}, {0x41, U'A'},
+        {0x7E, U'~'}, {0x7F, U'⌂'}, {0x80, U'Ç'}, {0x9E, U'₧'}, {0xB0, U'░'},
+        {0xB3, U'│'}, {0xC4, U'─'}, {0xC9, U'╔'}, {0xCD, U'═'}, {0xDB, U'█'},
+        {0xE1, U'ß'}, {0xE6, U'µ'}, {0xF8, U'°'}, {0xFE, U'■'}, {0xFF, U'\u00A0'},
+    };
+    for (auto [b, u] : rows) EXPECT_EQ(to_unicode(b), u) << int(b);
+}
+
+TEST(CodePage437, EveryByteButNulHasItsOwnGlyph) {
+    std::set<char32_t> seen;
+    for (int b = 1; b < 256; ++b) seen.insert(to_unicode(static_cast<uint8_t>(b)));
+    EXPECT_EQ(seen.size(), 255u);
+}
+
+TEST(CodePage437, Utf8Encoding) {
+    EXPECT_EQ(to_utf8(uint8_t{'A'}), "A");
+    EXPECT_EQ(to_utf8(uint8_t{0x80}), "\xC3\x87");      // Ç, two bytes
+    EXPECT_EQ(to_utf8(uint8_t{0xC4}), "\xE2\x94\x80");  // ─, three bytes
+    EXPECT_EQ(to_utf8(std::string_view("\xC9\xCD\x00x", 4)), "╔═ x");
+}
+
+TEST(CodePage437, AsciiStandInsArePrintable) {
+    for (int b = 0; b < 256; ++b) {
+        const char c = to_ascii(static_cast<uint8_t>(b));
+        EXPECT_TRUE(c >= 0x20 && c < 0x7F) << b;
+    }
+    EXPECT_EQ(to_ascii('q'), 'q');
+    EXPECT_EQ(to_ascii(0xB3), '|');
+    EXPECT_EQ(to_ascii(0xC4), '-');
+    EXPECT_EQ(to_ascii(0xDA), '+');
+    EXPECT_EQ(to_ascii(0xDB), '#');
+}
+
+}  // namespace
