@@ -1,0 +1,48 @@
+// The machine held in memory alone, for in-process tests: the same checks as a machine
+// directory, nothing on disk.
+#include <stdexcept>
+
+#include "vnotebook/machine_store.h"
+#include "vnotebook/profiles.h"
+
+namespace vnotebook {
+namespace {
+
+class MemoryMachine : public Machine {
+  public:
+    explicit MemoryMachine(MachineImage image) : image_(std::move(image)) {}
+
+    Area area() const override { return image_.area; }
+    void write_area(uint8_t offset, std::span<const uint8_t> bytes) override {
+        check_area_range(offset, bytes.size());
+        std::copy(bytes.begin(), bytes.end(), image_.area.begin() + offset);
+    }
+    std::string get(std::string_view key) const override { return image_.properties.get(key); }
+    void set(std::string_view key, std::string_view value) override {
+        image_.properties.set(key, value);
+    }
+    std::map<std::string, std::string> properties() const override {
+        return image_.properties.all();
+    }
+    std::vector<uint8_t> blob(std::string_view name) const override {
+        check_blob_name(name);
+        auto it = blobs_.find(std::string(name));
+        return it != blobs_.end() ? it->second : std::vector<uint8_t>{};
+    }
+    void set_blob(std::string_view name, std::span<const uint8_t> bytes) override {
+        check_blob_name(name);
+        blobs_[std::string(name)].assign(bytes.begin(), bytes.end());
+    }
+
+  private:
+    MachineImage image_;
+    std::map<std::string, std::vector<uint8_t>> blobs_;
+};
+
+}  // namespace
+
+std::unique_ptr<Machine> Machine::in_memory(std::string_view profile) {
+    return std::make_unique<MemoryMachine>(profile_image(profile));
+}
+
+}  // namespace vnotebook

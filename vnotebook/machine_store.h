@@ -1,0 +1,77 @@
+// Where machines live: the path rule for the machine directory, and the directory-backed
+// machine with the few extras the `vnotebook` command needs (identity, re-creation, setting
+// many properties at once).
+//
+// A machine directory holds
+//   area.bin      the 256 bytes of the product data area, store order
+//   machine.json  {"format": 1, "profile": NAME, "properties": {KEY: VALUE, ...}} with every
+//                 property whose value differs from its default (canonical form)
+//   NAME.bin      a blob kept beside the area
+//   lock          taken (shared to read, exclusive to change) for the length of one access
+// Every file is replaced whole (temporary file, fsync, rename), so a reader never sees a
+// torn one and a killed writer leaves either the old or the new contents.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "vnotebook/machine.h"
+
+namespace vnotebook {
+
+// Throws std::out_of_range unless count bytes from offset lie inside the area.
+void check_area_range(size_t offset, size_t count);
+// A blob name is letters, digits, '_' and '-' (it names a file), and not "area".
+void check_blob_name(std::string_view name);
+
+// $VNOTEBOOK if set, else ${XDG_STATE_HOME:-$HOME/.local/state}/vnotebook/default.
+std::string default_machine_dir();
+
+class MachineDirectory : public Machine {
+  public:
+    // Opens dir, making it (or any of its two files that is missing) from the profile.
+    static std::unique_ptr<MachineDirectory> open(const std::string& dir,
+                                                  std::string_view profile_if_new = "default");
+    // Makes dir anew from the profile: area, properties and blobs all replaced.
+    static std::unique_ptr<MachineDirectory> create(const std::string& dir,
+                                                    std::string_view profile);
+
+    ~MachineDirectory() override;
+
+    const std::string& path() const { return dir_; }
+    // The profile the machine was made from.
+    std::string profile() const;
+
+    // Validates every pair before storing any, then stores them in one replacement.
+    void set_all(const std::vector<std::pair<std::string, std::string>>& pairs);
+
+    Area area() const override;
+    void write_area(uint8_t offset, std::span<const uint8_t> bytes) override;
+    std::string get(std::string_view key) const override;
+    void set(std::string_view key, std::string_view value) override;
+    std::map<std::string, std::string> properties() const override;
+    std::vector<uint8_t> blob(std::string_view name) const override;
+    void set_blob(std::string_view name, std::span<const uint8_t> bytes) override;
+
+  private:
+    struct Settings;
+    class Lock;
+    explicit MachineDirectory(std::string dir);
+
+    // Each under a lock the caller holds.
+    const Settings& read_settings() const;
+    void write_settings(const Settings& s) const;
+    Area read_area() const;
+    void make_missing_files(std::string_view profile) const;
+    std::string file(std::string_view name) const { return dir_ + "/" + std::string(name); }
+
+    std::string dir_;
+    // machine.json as last parsed: a read that finds the same bytes skips the parse.
+    mutable std::string cached_json_;
+    mutable std::unique_ptr<Settings> cached_;
+};
+
+}  // namespace vnotebook

@@ -1,0 +1,55 @@
+// The registry of machine properties: the core table (identity, controller faults, firmware
+// faults) merged with the tables the firmware service modules declare. A property is one name
+// or a family of names; every value set is checked here and kept in its canonical form.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vnotebook {
+
+struct Property {
+    std::string name;  // as listed: "smbios.board", "pci.BB:DD.F", "fail.*"
+    std::string default_value;
+    std::string help;
+    bool family = false;  // name stands for many keys
+};
+
+// Every property, core ones first, then the modules' in module order.
+const std::vector<Property>& all_properties();
+
+// The canonical form of key (hex parts upper case), or nullopt when no property owns it.
+std::optional<std::string> canonical_key(std::string_view key);
+
+// The canonical key and the canonical value; throws BadInput naming the key (and, for an
+// unknown key, listing the valid ones) or the value.
+std::pair<std::string, std::string> check_property(std::string_view key, std::string_view value);
+
+// The default of key, already canonical; throws BadInput for an unknown key.
+std::string property_default(std::string_view key);
+
+// Property values as a machine keeps them: only those that differ from their defaults, keys
+// and values canonical.
+class PropertyValues {
+  public:
+    // The value of key, its default when unset; BadInput for an unknown key.
+    std::string get(std::string_view key) const;
+    // Validates (BadInput) and stores; a value equal to the default is dropped.
+    void set(std::string_view key, std::string_view value);
+    // Every single property with its value, then every member of a family that is set.
+    std::map<std::string, std::string> all() const;
+    const std::map<std::string, std::string>& changed() const { return values_; }
+
+  private:
+    std::map<std::string, std::string> values_;
+};
+
+// A hexadecimal number as users and properties write it: digits with or without 0x, either
+// case, at most max. nullopt for anything else.
+std::optional<uint32_t> parse_hex(std::string_view text, uint32_t max = 0xFFFFFFFFu);
+
+}  // namespace vnotebook
