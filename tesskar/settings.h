@@ -21,4 +21,16 @@ inline constexpr std::string_view kThirdLineModels = "C10,C12,C15";
 // A host bridge with this subsystem ID keeps the default model layout whatever else is fitted.
 inline constexpr uint16_t kHostBridgeSubsystemId = 0x30C3;
 
+// Family names offered by the project-rev page, for the values 1 and 2.
+inline constexpr std::array<std::string_view, 2> kProjectRevFamilies = {
+    "Lumara 3100 series",
+    "Tessivo T20 series",
+};
+
+// Wallpaper design names offered by the wallpaper page, for the values 1 to 10.
+inline constexpr std::array<std::string_view, 10> kWallpaperDesigns = {
+    "Ostrel Classic", "Ostrel Blue",  "Lumara Sky",   "Lumara Wave",   "Tessivo Dark",
+    "Tessivo Light",  "Corvane Grid", "Corvane Leaf", "Youth Edition", "Customer Logo",
+};
+
 }  // namespace tesskar::settings

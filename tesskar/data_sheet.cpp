@@ -1,0 +1,282 @@
+#include "tesskar/data_sheet.h"
+
+#include <array>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "tesskar/console.h"
+#include "tesskar/ec_eeprom.h"
+
+namespace tesskar {
+namespace {
+
+using Image = std::array<uint8_t, 256>;
+
+constexpr std::array<SheetModule, 27> kModules = {{
+    {"Serial number", 0x00, 0x09, Content::text},
+    {"WallPaperFlag", 0x20, 0x20, Content::hex},
+    {"LOCALIZATION CODE", 0x21, 0x23, Content::text},
+    {"OEM ProjectRev", 0x29, 0x29, Content::hex},
+    {"Oem_ossku", 0x2A, 0x2A, Content::hex},
+    {"Warranty_Info", 0x40, 0x53, Content::text},
+    {"OEM_Branding_ID", 0x68, 0x68, Content::hex},
+    {"GUID_Number", 0x98, 0x9F, Content::hex},
+    {"UUID_Number", 0xA0, 0xAF, Content::hex},
+    {"Asset_Tag", 0xB0, 0xC3, Content::text},
+    {"Notebook_Model", 0xC5, 0xE6, Content::text},
+    {"Oem_Playdeck", 0xE7, 0xE7, Content::hex},
+    {"Scan_Code", 0xF0, 0xF0, Content::hex},
+    {"Floppy_Drive_Status", 0xF3, 0xF3, Content::hex},
+    {"Channel ID", 0xF8, 0xF8, Content::hex},
+    {"Motorolla", 0x28, 0x28, Content::hex},
+    {"NoUse", 0x10, 0x1F, Content::hex},
+    {"NoUse", 0x25, 0x27, Content::hex},
+    {"NoUse", 0x2B, 0x3F, Content::hex},
+    {"NoUse", 0x54, 0x67, Content::hex},
+    {"NoUse", 0x69, 0x97, Content::hex},
+    {"NoUse", 0xE8, 0xEF, Content::hex},
+    {"NoUse", 0xF1, 0xF2, Content::hex},
+    {"NoUse", 0xF4, 0xF7, Content::hex},
+    {"NoUse", 0xF9, 0xFB, Content::hex},
+    {"NoUse", 0xFD, 0xFF, Content::hex},
+    {"ROM_Part_Flag", 0xFC, 0xFC, Content::hex},
+}};
+
+constexpr uint8_t kRomPartFlag = 0xFC;
+constexpr uint8_t kRomPartMark = 0xAA;
+constexpr const char* kEol = "\r\n";
+
+// The block writer knows a module only by its start offset.
+SheetModule module_at(uint8_t start, uint8_t end) {
+    for (const auto& m : kModules) {
+        if (m.start == start) return {m.name, start, end, m.content};
+    }
+    return {"NoUse", start, end, Content::hex};
+}
+
+std::string block_text(const SheetModule& m, const Image& copy) {
+    char offsets[64];
+    std::snprintf(offsets, sizeof offsets, "StartAddress    [%02XH]\r\nEndAddress      [%02XH]\r\n",
+                  m.start, m.end);
+    char length[32];
+    std::snprintf(length, sizeof length, "ContentLength   [%02XH]\r\n",
+                  static_cast<uint8_t>(m.end - m.start + 1));
+    std::string content;
+    for (int i = m.start; i <= m.end; ++i) {
+        if (m.content == Content::text) {
+            if (copy[i] == 0) break;
+            content.push_back(static_cast<char>(copy[i]));
+        } else {
+            char digits[3];
+            std::snprintf(digits, sizeof digits, "%02X", copy[i]);
+            content += digits;
+        }
+    }
+    return "ITEM            [" + std::string(m.name) + "]" + kEol + offsets + "ContentType     [" +
+           (m.content == Content::text ? "CHAR" : "HEX") + "]" + kEol + length +
+           "Content         [" + content + "]" + kEol + kEol + kEol;
+}
+
+bool append_module(pc::Pc& pc, uint8_t start, uint8_t end, const Image& copy) {
+    std::FILE* f = std::fopen(kSheetFile, "ab");
+    if (!f) {
+        print(pc, "Don't open the eeprom.txt file!\n");
+        return false;
+    }
+    const std::string text = block_text(module_at(start, end), copy);
+    const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+bool write_header() {
+    std::FILE* f = std::fopen(kSheetFile, "wb");
+    if (!f) return false;
+    const std::string stars(97, '*');
+    const std::array<std::string, 4> lines = {
+        stars, "EEPROM DATA SHEET",
+        "Note:Don't modify every module format, you can only modify the content between '[' "
+        "and ']'",
+        stars};
+    bool ok = true;
+    for (const auto& line : lines) ok = ok && std::fputs((line + kEol).c_str(), f) >= 0;
+    return std::fclose(f) == 0 && ok;
+}
+
+// The file as a DOS text-mode read delivers it: CR LF is one line end.
+std::optional<std::string> read_text_file(const char* path) {
+    std::FILE* f = std::fopen(path, "rb");
+    if (!f) return std::nullopt;
+    std::string text;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+    std::fclose(f);
+    std::string lines;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        lines.push_back(text[i]);
+    }
+    return lines;
+}
+
+// A forward reader over the sheet with the bounded searches of the load.
+class SheetReader {
+  public:
+    static constexpr int kSearchPositions = 1000;
+    static constexpr int kBracketReach = 20;
+    static constexpr size_t kTypeLimit = 20;
+    // A content is read up to its "]": the widest range, 256 bytes, takes 512 hex digits.
+    static constexpr size_t kContentLimit = 512;
+
+    explicit SheetReader(std::string text) : text_(std::move(text)) {}
+
+    // Moves past the keyword if it starts within the next positions; otherwise past them.
+    bool find(std::string_view keyword) {
+        for (int i = 0; i < kSearchPositions && pos_ < text_.size(); ++i, ++pos_) {
+            if (text_.compare(pos_, keyword.size(), keyword) == 0) {
+                pos_ += keyword.size();
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool open_bracket() {
+        for (int i = 0; i < kBracketReach; ++i) {
+            const auto c = next();
+            if (!c) return false;
+            if (*c == '[') return true;
+        }
+        return false;
+    }
+
+    // Two characters as an offset; a character that is not 0-9 or A-F counts with its code.
+    uint8_t offset() {
+        const int high = digit(next()), low = digit(next());
+        return static_cast<uint8_t>(high * 16 + low);
+    }
+
+    std::string until_close(size_t limit) {
+        std::string value;
+        while (value.size() < limit) {
+            const auto c = next();
+            if (!c || *c == ']') break;
+            value.push_back(*c);
+        }
+        return value;
+    }
+
+  private:
+    std::optional<char> next() {
+        if (pos_ >= text_.size()) return std::nullopt;
+        return text_[pos_++];
+    }
+
+    static int digit(std::optional<char> c) {
+        if (!c) return 0;  // the file ended
+        if (*c >= '0' && *c <= '9') return *c - '0';
+        if (*c >= 'A' && *c <= 'F') return *c - 'A' + 10;
+        return static_cast<uint8_t>(*c);
+    }
+
+    std::string text_;
+    size_t pos_ = 0;
+};
+
+int content_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return static_cast<uint8_t>(c);
+}
+
+void place_content(Image& image, uint8_t start, uint8_t end, bool hex, const std::string& value) {
+    if (end < start) return;
+    const size_t length = end - start + 1u;
+    for (size_t i = 0; i < length; ++i) image[start + i] = ' ';
+    if (!hex) {
+        for (size_t i = 0; i < length && i < value.size(); ++i) {
+            image[start + i] = static_cast<uint8_t>(value[i]);
+        }
+        return;
+    }
+    const auto digit_at = [&](size_t k) { return k < value.size() ? content_digit(value[k]) : 0; };
+    for (size_t i = 0; i < length; ++i) {
+        image[start + i] = static_cast<uint8_t>(digit_at(2 * i) * 16 + digit_at(2 * i + 1));
+    }
+}
+
+// Parses every block into the image; the message of the first broken block otherwise.
+std::optional<const char*> parse_sheet(SheetReader& sheet, Image& image) {
+    while (sheet.find("StartAddress")) {
+        if (!sheet.open_bracket()) return "1Module format is destoryed, so can't load....!";
+        const uint8_t start = sheet.offset();
+        sheet.find("EndAddress");
+        if (!sheet.open_bracket()) return "2Module format is destroyed, so can't load....!";
+        const uint8_t end = sheet.offset();
+        sheet.find("ContentType");
+        if (!sheet.open_bracket()) return "3Module format is destoryed, so can't load....!";
+        const bool hex = sheet.until_close(SheetReader::kTypeLimit) == "HEX";
+        sheet.find("Content ");
+        if (!sheet.open_bracket()) return "Module format is destoryed, so can't load....!";
+        place_content(image, start, end, hex, sheet.until_close(SheetReader::kContentLimit));
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::span<const SheetModule> sheet_modules() {
+    return kModules;
+}
+
+CommandResult dump_data_sheet(pc::Pc& pc) {
+    prepare_screen(pc);
+    print(pc, "\nReading Values From EEPROM,Please Waiting......\n");
+    Image copy{};
+    for (int offset = 0; offset < 256; ++offset) {
+        copy[offset] = eeprom_read_byte(pc, static_cast<uint16_t>(offset));
+    }
+    print(pc, "Successfully Read..\n");
+    print(pc, "Create a dump file(eeprom.txt).....\n");
+    if (!write_header()) {
+        print(pc, "Don't create EEPROM Data sheet file\n");
+        return CommandResult::file_failed;
+    }
+    bool complete = true;
+    for (const auto& m : kModules) {
+        if (m.start == kRomPartFlag) copy[kRomPartFlag] = kRomPartMark;
+        complete &= append_module(pc, m.start, m.end, copy);
+    }
+    print(pc, "Successfully Create eeprom.txt!\n");
+    read_key(pc);
+    return complete ? CommandResult::done : CommandResult::file_failed;
+}
+
+CommandResult load_data_sheet(pc::Pc& pc) {
+    prepare_screen(pc);
+    Image image{};
+    auto text = read_text_file(kSheetFile);
+    if (!text) {
+        print(pc, "Don't find eeprom.txt...So this task is fail!");
+        read_key(pc);
+        return CommandResult::file_failed;
+    }
+    // The whole file is parsed before the first byte is written: a broken block leaves the
+    // store as it was.
+    SheetReader sheet(std::move(*text));
+    if (const auto broken = parse_sheet(sheet, image)) {
+        print(pc, "%s", *broken);
+        return CommandResult::file_failed;
+    }
+    print(pc, "\nWriting Value(eeprom.txt) into EEPROM,Please wait......\n");
+    bool confirmed = true;
+    for (int offset = 0; offset < 256; ++offset) {
+        confirmed &= eeprom_write_byte(pc, static_cast<uint16_t>(offset), image[offset]) == 0;
+    }
+    print(pc, "Write successfully!\n");
+    read_key(pc);
+    return confirmed ? CommandResult::done : CommandResult::write_failed;
+}
+
+}  // namespace tesskar

@@ -1,0 +1,149 @@
+#include "tesskar/ec_eeprom.h"
+
+#include "tesskar/console.h"
+
+namespace tesskar {
+namespace {
+
+constexpr uint16_t kKbcPort = 0x64;
+constexpr uint16_t kEcCommandPort = 0x66;
+constexpr uint16_t kEcDataPort = 0x62;
+constexpr uint16_t kDelayPort = 0xED;
+
+constexpr uint8_t kOutputFull = 0x01;
+constexpr uint8_t kInputFull = 0x02;
+
+constexpr uint8_t kKbcDisableKeyboard = 0xAD;
+constexpr uint8_t kKbcDisableAux = 0xA7;
+constexpr uint8_t kKbcEnableAux = 0xA8;
+constexpr uint8_t kKbcEnableKeyboard = 0xAE;
+
+constexpr uint8_t kEcReadByte = 0x4E;
+constexpr uint8_t kEcWriteByte = 0x4D;
+constexpr uint8_t kStatusResend = 0xFE;
+constexpr uint8_t kStatusAccepted = 0x00;
+
+// The design polls without limit here; a controller that never takes its input would hang a
+// batch run, so the wait is bounded and the byte is sent when the bound runs out.
+void wait_input_empty(pc::Pc& pc, uint16_t status_port) {
+    for (int i = 0; i < ec_limits().input_empty_polls; ++i) {
+        if (!(pc.inb(status_port) & kInputFull)) return;
+    }
+}
+
+void send(pc::Pc& pc, uint16_t status_port, uint16_t port, uint8_t value) {
+    wait_input_empty(pc, status_port);
+    pc.outb(port, value);
+}
+
+void quiesce_keyboard(pc::Pc& pc) {
+    pc.cli();
+    send(pc, kKbcPort, kKbcPort, kKbcDisableKeyboard);
+    send(pc, kKbcPort, kKbcPort, kKbcDisableAux);
+}
+
+void restore_keyboard(pc::Pc& pc) {
+    send(pc, kKbcPort, kKbcPort, kKbcEnableAux);
+    send(pc, kKbcPort, kKbcPort, kKbcEnableKeyboard);
+    pc.sti();
+}
+
+void io_delay(pc::Pc& pc) {
+    for (int i = 0; i < ec_limits().delay_writes; ++i) pc.outb(kDelayPort, 0x00);
+}
+
+bool poll_output_full(pc::Pc& pc) {
+    for (int i = 0; i < ec_limits().output_polls; ++i) {
+        if (pc.inb(kEcCommandPort) & kOutputFull) return true;
+    }
+    return false;
+}
+
+void flush_ec_output(pc::Pc& pc) {
+    for (int i = 0; i < ec_limits().flush_polls; ++i) {
+        if (!(pc.inb(kEcCommandPort) & kOutputFull)) break;
+    }
+    pc.inb(kEcDataPort);
+}
+
+// Bounded: when the controller stays silent the exchange goes on and takes what port 62h has.
+void wait_answer(pc::Pc& pc) {
+    for (int i = 0; i < ec_limits().answer_waits; ++i) {
+        if (poll_output_full(pc)) return;
+        io_delay(pc);
+    }
+}
+
+uint8_t ec_read_cycle(pc::Pc& pc, uint8_t command, uint16_t offset) {
+    send(pc, kEcCommandPort, kEcCommandPort, command);
+    send(pc, kEcCommandPort, kEcDataPort, static_cast<uint8_t>(offset));
+    wait_answer(pc);
+    uint8_t result = pc.inb(kEcDataPort);
+    for (int reads = 1; result == kStatusResend;) {
+        io_delay(pc);
+        if (reads >= ec_limits().fe_reads) break;
+        result = pc.inb(kEcDataPort);
+        ++reads;
+    }
+    io_delay(pc);
+    io_delay(pc);
+    return result;
+}
+
+uint8_t ec_write_cycle(pc::Pc& pc, uint8_t command, uint16_t offset, uint8_t value) {
+    uint8_t status = kStatusResend;
+    for (int sends = 0; sends < ec_limits().write_sends; ++sends) {
+        send(pc, kEcCommandPort, kEcCommandPort, command);
+        send(pc, kEcCommandPort, kEcDataPort, static_cast<uint8_t>(offset));
+        send(pc, kEcCommandPort, kEcDataPort, value);
+        wait_answer(pc);
+        status = pc.inb(kEcDataPort);
+        if (status != kStatusResend) {
+            io_delay(pc);
+            io_delay(pc);
+            return status;
+        }
+        io_delay(pc);
+    }
+    return status;
+}
+
+}  // namespace
+
+EcLimits& ec_limits() {
+    static EcLimits limits = kEcLimits;
+    return limits;
+}
+
+uint8_t eeprom_read_byte(pc::Pc& pc, uint16_t offset) {
+    quiesce_keyboard(pc);
+    flush_ec_output(pc);
+    const uint8_t result = ec_read_cycle(pc, kEcReadByte, offset);
+    restore_keyboard(pc);
+    return result;
+}
+
+uint8_t eeprom_write_byte(pc::Pc& pc, uint16_t offset, uint8_t value) {
+    quiesce_keyboard(pc);
+    uint8_t status = kStatusAccepted;
+    bool confirmed = false;
+    for (int attempt = 0; attempt < ec_limits().write_attempts && !confirmed; ++attempt) {
+        flush_ec_output(pc);
+        status = ec_write_cycle(pc, kEcWriteByte, offset, value);
+        if (status == kStatusAccepted) {
+            flush_ec_output(pc);
+            status = ec_read_cycle(pc, kEcReadByte, offset);
+            confirmed = status == value;
+        }
+        if (!confirmed) io_delay(pc);
+    }
+    if (!confirmed) {
+        // The status goes out as a signed byte widened to 16 bits: FEh prints as fffe.
+        const auto shown = static_cast<uint16_t>(static_cast<int8_t>(status));
+        print(pc, "\nwrite error status:%x", static_cast<unsigned>(shown));
+    }
+    restore_keyboard(pc);
+    return confirmed ? 0 : kWriteFailed;
+}
+
+}  // namespace tesskar

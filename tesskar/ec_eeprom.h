@@ -1,0 +1,36 @@
+// The product data area, one byte at a time, through the embedded controller's command
+// ports. Every transfer runs with interrupts masked and the keyboard controller's
+// interfaces disabled; every write is read back until it holds.
+#pragma once
+
+#include <cstdint>
+
+#include "pc/pc.h"
+
+namespace tesskar {
+
+// The loop bounds of the controller exchange. One table, so tests can shrink it.
+struct EcLimits {
+    int write_attempts;     // write, read back, compare, per eeprom_write_byte
+    int write_sends;        // sends of one write exchange while the status is FEh
+    int fe_reads;           // reads of the data port in one read exchange while it gives FEh
+    int output_polls;       // polls of the output-buffer bit per poll_output_full
+    int answer_waits;       // calls of poll_output_full while waiting for an answer
+    int flush_polls;        // polls of the output-buffer bit in flush_ec_output
+    int delay_writes;       // writes to the delay port per standard delay
+    int input_empty_polls;  // polls of an input-buffer bit before a command is sent anyway
+};
+
+inline constexpr EcLimits kEcLimits = {1000, 1000, 3, 65536, 65535, 65536, 100, 65536};
+
+// The limits in force; the design's values unless a test changed them.
+EcLimits& ec_limits();
+
+inline constexpr uint8_t kWriteFailed = 0xFE;
+
+uint8_t eeprom_read_byte(pc::Pc& pc, uint16_t offset);
+// 0 once the byte reads back as value; kWriteFailed after the last unconfirmed attempt,
+// with the failure message printed.
+uint8_t eeprom_write_byte(pc::Pc& pc, uint16_t offset, uint8_t value);
+
+}  // namespace tesskar

@@ -1,0 +1,113 @@
+#include "tesskar/platform_check.h"
+
+#include <cctype>
+
+#include "tesskar/console.h"
+#include "tesskar/settings.h"
+
+namespace tesskar {
+namespace {
+
+constexpr uint32_t kSegmentEnd = pc::kRomBase + 0x10000;
+constexpr std::string_view kAnchor = "_SM_";
+constexpr uint32_t kTableAddressField = 0x18;
+constexpr uint8_t kBaseBoardType = 2;
+constexpr uint8_t kEndOfTableType = 127;
+constexpr size_t kIdentifierLength = 4;
+
+// The ROM is outside data: every read is checked against the end of the address space.
+class RomReader {
+  public:
+    explicit RomReader(const pc::Memory& memory) : memory_(memory) {}
+
+    bool fits(uint32_t address, uint32_t n) const {
+        return address <= pc::kMemorySize && n <= pc::kMemorySize - address;
+    }
+    uint8_t byte(uint32_t address) const { return memory_.read8(address); }
+
+    std::optional<uint32_t> find_anchor() const {
+        for (uint32_t a = pc::kRomBase; a + kAnchor.size() <= kSegmentEnd; ++a) {
+            bool match = true;
+            for (size_t i = 0; i < kAnchor.size() && match; ++i) {
+                match = byte(a + i) == static_cast<uint8_t>(kAnchor[i]);
+            }
+            if (match) return a;
+        }
+        return std::nullopt;
+    }
+
+    // The address right after the first two consecutive zero bytes from address on.
+    std::optional<uint32_t> after_string_set(uint32_t address) const {
+        for (uint32_t a = address; fits(a, 2); ++a) {
+            if (byte(a) == 0 && byte(a + 1) == 0) return a + 2;
+        }
+        return std::nullopt;
+    }
+
+    // The address right after the zero that ends the string at address.
+    std::optional<uint32_t> after_string(uint32_t address) const {
+        for (uint32_t a = address; fits(a, 1); ++a) {
+            if (byte(a) == 0) return a + 1;
+        }
+        return std::nullopt;
+    }
+
+  private:
+    const pc::Memory& memory_;
+};
+
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (std::toupper(static_cast<unsigned char>(a[i])) !=
+            std::toupper(static_cast<unsigned char>(b[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::string> board_identifier(const pc::Memory& memory) {
+    const RomReader rom(memory);
+    const auto entry = rom.find_anchor();
+    if (!entry || !rom.fits(*entry + kTableAddressField, 4)) return std::nullopt;
+    // Segment high word * 1000h plus offset low word is the 32-bit value taken as linear.
+    uint32_t at = memory.read32(*entry + kTableAddressField);
+    while (rom.fits(at, 2)) {
+        const uint8_t type = rom.byte(at), length = rom.byte(at + 1);
+        if (type == kEndOfTableType) return std::nullopt;
+        if (!rom.fits(at, length)) return std::nullopt;
+        if (type == kBaseBoardType) {
+            const auto product = rom.after_string(at + length);
+            if (!product) return std::nullopt;
+            std::string id;
+            for (uint32_t a = *product; id.size() < kIdentifierLength; ++a) {
+                if (!rom.fits(a, 1) || rom.byte(a) == 0) break;
+                id.push_back(static_cast<char>(rom.byte(a)));
+            }
+            return id;
+        }
+        const auto next = rom.after_string_set(at + length);
+        if (!next) return std::nullopt;
+        at = *next;
+    }
+    return std::nullopt;
+}
+
+bool is_supported_board(const std::string& identifier) {
+    for (std::string_view board : settings::kSupportedBoards) {
+        if (equal_ignoring_case(identifier, board)) return true;
+    }
+    return false;
+}
+
+void check_platform(pc::Pc& pc) {
+    const auto id = board_identifier(pc.memory());
+    if (id && is_supported_board(*id)) return;
+    print(pc, "This utility is not used on this platform!");
+    pc.exit(1);
+}
+
+}  // namespace tesskar

@@ -1,0 +1,6 @@
+#include "tesskar/tesskar.h"
+#include "vnotebook/launch.h"
+
+int main(int argc, char** argv) {
+    return vnotebook::launch(argc, argv, tesskar::main);
+}
