@@ -1,8 +1,328 @@
+#include "vnotebook/asset_services.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kaldor/settings.h"
 #include "vnotebook/firmware.h"
+#include "vnotebook/firmware_dispatch.h"
+#include "vnotebook/properties.h"
 
 namespace vnotebook {
 
-std::span<const Service> asset_services() { return {}; }
-std::span<const PropertySpec> asset_properties() { return {}; }
+namespace {
+
+// A record layout the firmware accepts or answers in.
+struct RecordLayout {
+    uint32_t size;
+    uint32_t capacity;
+    uint32_t checksum_at;
+};
+constexpr RecordLayout kLong{34, 32, 33};
+constexpr RecordLayout kShort{18, 16, 17};
+
+constexpr uint32_t kMaxModel = kModelNameSize - 1;
+constexpr uint8_t kChannelIndex = 0x9E;
+constexpr uint8_t kWallpaperIndex = 0x9F;
+
+// --- property values ----------------------------------------------------------------------
+
+bool printable(std::string_view v) {
+    for (char c : v)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E)
+            return false;
+    return true;
+}
+
+template <uint32_t N>
+bool text_up_to(std::string_view v) {
+    return v.size() <= N && printable(v);
+}
+
+bool hex_byte(std::string_view v) {
+    return parse_hex(v, 0xFF).has_value();
+}
+bool hex_word(std::string_view v) {
+    return parse_hex(v, 0xFFFF).has_value();
+}
+bool on_off(std::string_view v) {
+    return v == "on" || v == "off";
+}
+bool flag(std::string_view v) {
+    return v == "true" || v == "false";
+}
+bool layout_name(std::string_view v) {
+    return v == "long" || v == "short";
+}
+bool pending_value(std::string_view v) {
+    return v == "none" || hex_byte(v);
+}
+
+constexpr std::array kProperties = {
+    PropertySpec{"asset.model", "Lumara 3100",
+                 "model name (E830h read, E847h write): up to 639 characters",
+                 text_up_to<kMaxModel>},
+    PropertySpec{"asset.serial", "SN00000001",
+                 "serial number (E819h read, E81Ah write): up to 32 characters", text_up_to<32>},
+    PropertySpec{"asset.serial_layout", "long",
+                 "record layout the serial-number write accepts: long (34 bytes, checksum at "
+                 "33) or short (18 bytes, checksum at 17)",
+                 layout_name},
+    PropertySpec{"asset.tag", "", "asset tag (D820h read, D821h write): up to 32 characters",
+                 text_up_to<32>},
+    PropertySpec{"asset.sku", "", "SKU number (E853h): up to 16 characters", text_up_to<16>},
+    PropertySpec{"asset.mbsn", "", "motherboard serial number (E852h): up to 16 characters",
+                 text_up_to<16>},
+    PropertySpec{"asset.channel", "00", "channel ID option byte (E845h, index 9Eh)", hex_byte},
+    PropertySpec{"asset.wallpaper", "00", "wallpaper option byte (E845h, index 9Fh)", hex_byte},
+    PropertySpec{"asset.system_id", "30A", "system ID (E800h, in BX)", hex_word},
+    PropertySpec{"asset.tpm", "off", "TPM switch (EA39h): on or off", on_off},
+    PropertySpec{"vpro.supported", "true", "the VPro request (E854h) exists: true or false", flag},
+    PropertySpec{"vpro.status", "01",
+                 "VPro status byte: bits 0-1 state (0 disabled, 1 enabled, 3 uncommitted), "
+                 "20h flash protection override, 40h management engine disabled, 80h "
+                 "descriptor locked",
+                 hex_byte},
+    PropertySpec{"vpro.pending", "none",
+                 "status byte the next VPro commit (E854h BL=4) installs, or none", pending_value},
+};
+
+std::string hex(uint32_t v, int width) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string s;
+    do {
+        s.insert(s.begin(), kDigits[v & 0xF]);
+        v >>= 4;
+    } while (v != 0 || static_cast<int>(s.size()) < width);
+    return s;
+}
+
+uint32_t number(const Machine& m, std::string_view key) {
+    return parse_hex(m.get(key)).value_or(0);
+}
+
+// --- records in the caller's memory ---------------------------------------------------------
+
+uint32_t caller_buffer(const pc::Regs& r) {
+    return pc::FarPtr{r.ds, r.si.x()}.linear();
+}
+
+std::vector<uint8_t> read_bytes(const pc::Memory& mem, uint32_t at, uint32_t n) {
+    std::vector<uint8_t> out(n);
+    for (uint32_t i = 0; i < n; ++i) out[i] = mem.read8((at + i) % pc::kMemorySize);
+    return out;
+}
+
+void write_bytes(pc::Memory& mem, uint32_t at, const std::vector<uint8_t>& bytes) {
+    for (uint32_t i = 0; i < bytes.size(); ++i) mem.write8((at + i) % pc::kMemorySize, bytes[i]);
+}
+
+std::vector<uint8_t> encode(std::string_view text, RecordLayout layout) {
+    std::vector<uint8_t> rec(layout.size, 0);
+    rec[0] = static_cast<uint8_t>(text.size());
+    uint8_t sum = rec[0];
+    for (size_t i = 0; i < text.size(); ++i) {
+        rec[1 + i] = static_cast<uint8_t>(text[i]);
+        sum = static_cast<uint8_t>(sum + rec[1 + i]);
+    }
+    rec[layout.checksum_at] = sum;
+    return rec;
+}
+
+// The text of a record, when its length, characters and checksum hold together.
+std::optional<std::string> decode(const std::vector<uint8_t>& rec, RecordLayout layout) {
+    uint8_t length = rec[0];
+    if (length > layout.capacity) return std::nullopt;
+    std::string text(rec.begin() + 1, rec.begin() + 1 + length);
+    if (!printable(text)) return std::nullopt;
+    uint8_t sum = length;
+    for (char c : text) sum = static_cast<uint8_t>(sum + static_cast<uint8_t>(c));
+    if (rec[layout.checksum_at] != sum) return std::nullopt;
+    return text;
+}
+
+void refuse(pc::Regs& r, uint8_t code) {
+    r.carry = true;
+    r.a.set_h(code);
+}
+
+// A request fails on demand by its function (fail.E845) or by function and selector
+// (fail.E845.1).
+bool injected(ServiceContext& ctx, pc::Regs& r, std::string_view function,
+              std::optional<uint32_t> selector = std::nullopt) {
+    if (ctx.inject_failure(function, r)) return true;
+    return selector && ctx.inject_failure(std::string(function) + "." + hex(*selector, 1), r);
+}
+
+// Answers a record read from the property, always in the long layout.
+void answer_record(ServiceContext& ctx, pc::Regs& r, std::string_view key) {
+    write_bytes(ctx.memory, caller_buffer(r), encode(ctx.machine.get(key), kLong));
+}
+
+// Takes a record write into the property.
+void take_record(ServiceContext& ctx, pc::Regs& r, std::string_view key, RecordLayout layout) {
+    auto text = decode(read_bytes(ctx.memory, caller_buffer(r), layout.size), layout);
+    if (!text) return refuse(r, kAssetBadRecord);
+    ctx.machine.set(key, *text);
+}
+
+bool guarded(pc::Regs& r, uint16_t word, uint16_t expected) {
+    if (word == expected) return true;
+    refuse(r, kAssetBadGuard);
+    return false;
+}
+
+// --- the services -------------------------------------------------------------------------
+
+void read_system_id(ServiceContext& ctx, pc::Regs& r) {
+    if (injected(ctx, r, "E800")) return;
+    r.b.set_x(static_cast<uint16_t>(number(ctx.machine, "asset.system_id")));
+}
+
+void read_serial(ServiceContext& ctx, pc::Regs& r) {
+    if (injected(ctx, r, "E819")) return;
+    answer_record(ctx, r, "asset.serial");
+}
+
+void write_serial(ServiceContext& ctx, pc::Regs& r) {
+    if (injected(ctx, r, "E81A")) return;
+    if (!guarded(r, r.di.x(), kaldor::settings::kTagWriteGuard)) return;
+    bool short_only = ctx.machine.get("asset.serial_layout") == "short";
+    take_record(ctx, r, "asset.serial", short_only ? kShort : kLong);
+}
+
+void read_asset_tag(ServiceContext& ctx, pc::Regs& r) {
+    if (injected(ctx, r, "D820")) return;
+    answer_record(ctx, r, "asset.tag");
+}
+
+void write_asset_tag(ServiceContext& ctx, pc::Regs& r) {
+    if (injected(ctx, r, "D821")) return;
+    if (!guarded(r, r.di.x(), kaldor::settings::kTagWriteGuard)) return;
+    take_record(ctx, r, "asset.tag", kLong);
+}
+
+void read_model(ServiceContext& ctx, pc::Regs& r) {
+    if (injected(ctx, r, "E830")) return;
+    std::string name = ctx.machine.get("asset.model");
+    std::vector<uint8_t> block(name.begin(), name.end());
+    block.push_back(0);
+    ctx.memory.load_rom(kModelNameBlock, block);
+    r.es = static_cast<uint16_t>(kModelNameBlock >> 4);
+    r.di.set_x(static_cast<uint16_t>(kModelNameBlock & 0xF));
+}
+
+void write_model(ServiceContext& ctx, pc::Regs& r) {
+    if (injected(ctx, r, "E847")) return;
+    auto bytes = read_bytes(ctx.memory, caller_buffer(r), kModelNameSize);
+    auto end = std::find(bytes.begin(), bytes.end(), uint8_t{0});
+    std::string name(bytes.begin(), end);
+    if (end == bytes.end() || !printable(name)) return refuse(r, kAssetBadRecord);
+    ctx.machine.set("asset.model", name);
+}
+
+void option_byte(ServiceContext& ctx, pc::Regs& r) {
+    uint8_t sub = r.b.l();
+    if (injected(ctx, r, "E845", sub)) return;
+    std::string_view key;
+    if (r.c.x() == kChannelIndex) key = "asset.channel";
+    if (r.c.x() == kWallpaperIndex) key = "asset.wallpaper";
+    if (key.empty() || sub > 1) return refuse(r, kUnknownFunction);
+    if (sub == 0) return r.b.set_h(static_cast<uint8_t>(number(ctx.machine, key)));
+    ctx.machine.set(key, hex(r.b.h(), 2));
+}
+
+// SKU number and MBSN: BX 0 reads, BX 1 writes the short record.
+void short_record(ServiceContext& ctx, pc::Regs& r, std::string_view function,
+                  std::string_view key) {
+    uint16_t sub = r.b.x();
+    if (injected(ctx, r, function, sub)) return;
+    if (sub == 0) return answer_record(ctx, r, key);
+    if (sub == 1) return take_record(ctx, r, key, kShort);
+    refuse(r, kUnknownFunction);
+}
+
+void mbsn(ServiceContext& ctx, pc::Regs& r) {
+    short_record(ctx, r, "E852", "asset.mbsn");
+}
+void sku(ServiceContext& ctx, pc::Regs& r) {
+    short_record(ctx, r, "E853", "asset.sku");
+}
+
+void tpm(ServiceContext& ctx, pc::Regs& r) {
+    uint8_t sub = r.b.l();
+    if (injected(ctx, r, "EA39", sub)) return;
+    if (!guarded(r, r.d.x(), kaldor::settings::kTpmGuard)) return;
+    if (sub == 0) return r.b.set_l(ctx.machine.get("asset.tpm") == "on" ? 1 : 0);
+    if (sub != 1 || r.b.h() > 1) return refuse(r, kUnknownFunction);
+    ctx.machine.set("asset.tpm", r.b.h() == 1 ? "on" : "off");
+}
+
+// VPro: a set or a lock is pending (state bits 3, uncommitted) until the commit installs it.
+void vpro(ServiceContext& ctx, pc::Regs& r) {
+    uint8_t sub = r.b.l();
+    if (injected(ctx, r, "E854", sub)) return;
+    Machine& m = ctx.machine;
+    if (m.get("vpro.supported") != "true") return refuse(r, kUnknownFunction);
+    uint8_t status = static_cast<uint8_t>(number(m, "vpro.status"));
+    std::string pending = m.get("vpro.pending");
+    uint8_t effective =
+        pending == "none" ? status : static_cast<uint8_t>(number(m, "vpro.pending"));
+    const bool locked = status & 0x80;
+    auto set_status = [&](uint8_t v) { m.set("vpro.status", hex(v, 2)); };
+    auto set_pending = [&](std::optional<uint8_t> v) {
+        m.set("vpro.pending", v ? hex(*v, 2) : "none");
+    };
+    switch (sub) {
+        case 0: return r.b.set_h(status);
+        case 1: {
+            if (r.b.h() > 1) return refuse(r, kUnknownFunction);
+            if (locked) return refuse(r, kVProLocked);
+            if ((effective & 3) == r.b.h()) return refuse(r, kVProAlreadySet);
+            set_pending(static_cast<uint8_t>((effective & ~3) | r.b.h()));
+            return set_status(status | 3);
+        }
+        case 2:
+            if (locked || (status & 3) > 1) return refuse(r, kVProLockFailed);
+            return set_pending(static_cast<uint8_t>(effective | 0x80));
+        case 3:
+            if (locked) return refuse(r, kVProLocked);
+            set_pending(std::nullopt);
+            return set_status(status | 3);
+        case 4:
+            // The commit installs the pending status at once; the machine does not restart.
+            if (pending == "none") return;
+            set_status(effective);
+            return set_pending(std::nullopt);
+        default: return refuse(r, kUnknownFunction);
+    }
+}
+
+constexpr std::array kServices = {
+    Service{0xE800, false, read_system_id},
+    Service{0xE819, false, read_serial},
+    Service{0xE81A, false, write_serial},
+    Service{0xD820, false, read_asset_tag},
+    Service{0xD821, false, write_asset_tag},
+    Service{0xE830, false, read_model},
+    Service{0xE845, false, option_byte},
+    Service{0xE847, false, write_model},
+    Service{0xE852, false, mbsn},
+    Service{0xE853, false, sku},
+    Service{0xE854, false, vpro},
+    Service{0xEA39, false, tpm},
+};
+
+}  // namespace
+
+std::span<const Service> asset_services() {
+    return kServices;
+}
+std::span<const PropertySpec> asset_properties() {
+    return kProperties;
+}
 
 }  // namespace vnotebook

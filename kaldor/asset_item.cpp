@@ -1,0 +1,74 @@
+#include "kaldor/asset_item.h"
+
+#include <fstream>
+
+namespace kaldor {
+
+ModelTag::ModelTag(ItemContext& ctx, std::string label)
+    : ctx_(ctx), value_(ctx.bios.memory()), label_(std::move(label)) {}
+
+Status ModelTag::read(Buffer& buffer) {
+    if (Status s = ctx_.bios.read_model(buffer)) return s;
+    display(buffer);
+    return 0;
+}
+
+Status ModelTag::write(Buffer& text) {
+    if (!resolve_argument(text)) return 1;
+    encode(text.text(), value_);
+    return ctx_.bios.write_model(value_);
+}
+
+Status ModelTag::check(Buffer& text) {
+    if (Status s = read(value_)) return s;
+    Buffer wanted(ctx_.bios.memory());
+    encode(text.text(), wanted);
+    return value_.text().find(wanted.text()) != std::string::npos ? 0 : 1;
+}
+
+Status ModelTag::modify(Buffer& text) {
+    if (Status s = write(text)) return s;
+    return check(text);
+}
+
+Status ModelTag::generate(Buffer& text) {
+    ctx_.out << '\n' << "Enter " << label_ << std::flush;
+    std::string word;
+    ctx_.in >> word;
+    value_.assign(word);
+    if (!resolve_argument(value_)) return 1;
+    // The file is named by the command-line string and used only as a name.
+    std::ofstream file(text.text(), std::ios::binary | std::ios::trunc);
+    if (!file) return 1;
+    file << value_.text() << "\r\n";
+    return file ? 0 : 1;
+}
+
+Status ModelTag::display(const Buffer& buffer) {
+    ctx_.out << label_ << buffer.text() << std::endl;
+    return 0;
+}
+
+bool ModelTag::resolve_argument(Buffer& text) {
+    std::string name = text.text();
+    if (name.find('.') == std::string::npos) return true;
+    std::ifstream file(name, std::ios::binary);
+    if (!file) return false;
+    std::string line;
+    std::getline(file, line);
+    // Text mode: the CR of a DOS line end is not part of the line.
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    text.assign(line);
+    return true;
+}
+
+void ModelTag::encode(std::string_view text, Buffer& dest) {
+    dest.assign(text);
+}
+
+Status ModelTag::unsupported(Buffer& text) {
+    (void)resolve_argument(text);
+    return 1;
+}
+
+}  // namespace kaldor

@@ -1,0 +1,148 @@
+// The run: banner, classification, the item for the type, one operation, the report.
+#include <array>
+#include <memory>
+#include <new>
+#include <optional>
+#include <ostream>
+#include <string_view>
+
+#include "kaldor/kaldor.h"
+#include "kaldor/option_items.h"
+#include "kaldor/record_tags.h"
+#include "kaldor/tokens.h"
+#include "kaldor/vpro_configuration.h"
+
+namespace kaldor {
+
+namespace {
+
+constexpr std::string_view kVersion = "1.02";
+
+constexpr std::array<std::string_view, 16> kUsage = {
+    "\nUsage: KALDOR.EXE [CMD] [TYPE] {string}",
+    "CMD    = READ/WRITE/CHECK/MODIFY/GENERATE   (REQUIRED)",
+    "TYPE   = SERIAL/ASSET/MODEL/ID/SKU/CHANID/WALLPAPER     (REQUIRED)",
+    "string = serial number/asset tag/model name/id/sku number/mb serial/channel id/wallpaper/...",
+    "         file name/descriptor_state/mgmt_engine_state/...",
+    "         override_status (string parameter is optional if CMD=READ)",
+    "\nExample: KALDOR read serial",
+    "KALDOR write model LM3100",
+    "KALDOR modify asset 6622HVS3P025",
+    "KALDOR write SKU [sku number]",
+    "KALDOR read SKU",
+    "KALDOR write CHANID [id]",
+    "KALDOR read CHANID",
+    "KALDOR write WALLPAPER [wallpaper id]",
+    "KALDOR read WALLPAPER",
+    "KALDOR generate serial A:\\SN.TXT",
+};
+
+template <class Item>
+std::unique_ptr<AssetItem> make(ItemContext& ctx) {
+    return std::make_unique<Item>(ctx);
+}
+
+struct ItemKind {
+    uint16_t type;
+    bool system_unit_only;  // the unit value must be SYSTEM (0)
+    std::unique_ptr<AssetItem> (*create)(ItemContext&);
+};
+
+constexpr std::array kItems = {
+    ItemKind{kSerial, true, make<SerialTag>}, ItemKind{kAsset, true, make<AssetTag>},
+    ItemKind{kModel, false, make<ModelTag>},  ItemKind{kId, true, make<SystemId>},
+    ItemKind{kSku, true, make<SkuTag>},       ItemKind{kMbsn, true, make<MbsnTag>},
+    ItemKind{kTpm, true, make<TpmValue>},     ItemKind{kVPro, false, make<VProConfiguration>},
+    ItemKind{kChanId, true, make<ChannelId>}, ItemKind{kWallpaper, true, make<Wallpaper>},
+};
+
+const ItemKind* item_kind(uint16_t type) {
+    for (const auto& k : kItems) {
+        if (k.type == type) return &k;
+    }
+    return nullptr;
+}
+
+// Negative statuses show as their 16-bit two's complement (-1 as ffff).
+std::ostream& hex_word(std::ostream& os, int value) {
+    return os << std::hex << static_cast<uint16_t>(value) << std::dec;
+}
+
+void unknown(std::ostream& err, std::string_view what, uint16_t value) {
+    err << "Unknown " << what << " input=0x";
+    hex_word(err, value) << std::endl;
+}
+
+// Runs the command on the item; nullopt for a command outside the table.
+std::optional<Status> perform(AssetItem& item, uint16_t type, uint16_t command, Buffer& text) {
+    switch (command) {
+        case kRead: return item.read(text);
+        case kWrite: return item.write(text);
+        case kCheck: return item.check(text);
+        case kModify: return item.modify(text);
+        case kGenerate: return item.generate(text);
+        case kReboot:
+            return type == kVPro ? static_cast<VProConfiguration&>(item).commit() : Status{0};
+        default: return std::nullopt;
+    }
+}
+
+int run(pc::Pc& pc, int argc, char** argv) {
+    std::ostream& out = pc.host().out();
+    std::ostream& err = pc.host().err();
+    out << '\n' << "Assets Utility Version " << kVersion << std::endl;
+
+    Buffer text(pc.memory());
+    TokenParser parser(text);
+    if (parser.parse(argc, argv) == 1) {
+        for (std::string_view line : kUsage) out << line << std::endl;
+        return 1;
+    }
+    const ItemKind* kind = item_kind(parser.type());
+    if (!kind) {
+        unknown(err, "TYPE_TOKEN", parser.type());
+        return 3;
+    }
+    if (kind->system_unit_only && parser.unit() != 0) {
+        unknown(err, "UUT_TOKEN", parser.unit());
+        return 4;
+    }
+
+    AssetBios bios(pc);
+    ItemContext ctx{bios, out, err, pc.host().in()};
+    std::unique_ptr<AssetItem> item = kind->create(ctx);
+    const uint16_t command = parser.command();
+    std::optional<Status> result = perform(*item, kind->type, command, text);
+    item.reset();
+    if (!result) {
+        unknown(err, "CMD_TOKEN", command);
+        return 2;
+    }
+    const Status status = *result;
+    // The VPro read, write and commit print their own result lines.
+    const bool own_report =
+        kind->type == kVPro && command != kCheck && command != kModify && command != kGenerate;
+    if (!own_report) {
+        if (status != 0) {
+            err << command_token(command) << " failed.  ErrorCode=0x";
+            hex_word(err, status) << std::endl << text.text() << std::endl;
+        } else {
+            out << "done." << std::endl;
+        }
+    }
+    return static_cast<uint16_t>(status) & 0xFF;
+}
+
+}  // namespace
+
+int main(pc::Pc& pc, int argc, char** argv) {
+    try {
+        return run(pc, argc, argv);
+    } catch (const std::bad_alloc&) {
+        // Conventional memory could not hold the program's buffers.
+        pc.host().err() << "Not enough memory." << std::endl;
+        return 1;
+    }
+}
+
+}  // namespace kaldor

@@ -1,0 +1,6 @@
+#include "kaldor/kaldor.h"
+#include "vnotebook/launch.h"
+
+int main(int argc, char** argv) {
+    return vnotebook::launch(argc, argv, kaldor::main);
+}
