@@ -1,5 +1,6 @@
 // Values dovel leaves to its maker: the three-character ROM platform signatures, in the six
-// groups that choose the model family, tested in this order.
+// groups that choose the model family, tested in this order; the names of the wallpaper
+// designs 01h-0Ah; the model name of the third help example.
 #pragma once
 
 #include <array>
@@ -16,5 +17,13 @@ inline constexpr std::array<std::string_view, 19> kGroup6 = {
     "OS0", "OS1", "OS2", "OS3", "OS4", "OS5", "OS6", "OS7", "OS8", "OS9",
     "OT0", "OT1", "OT2", "OT3", "OT4", "OT5", "OT6", "OT7", "OT8",
 };
+
+// Designs 01h to 0Ah; 00h is the default design.
+inline constexpr std::array<std::string_view, 10> kWallpaperDesigns = {
+    "Ostrel Blue", "Aurora",  "Coastline", "Forest", "Skyline",
+    "Desert Dune", "Glacier", "Nebula",    "Harbor", "Meadow",
+};
+
+inline constexpr std::string_view kHelpExampleModel = "Lumara 3100";
 
 }  // namespace dovel::settings

@@ -1,0 +1,111 @@
+#include "dovel/area_access.h"
+
+#include <algorithm>
+
+namespace dovel {
+
+namespace {
+
+constexpr uint8_t kBiosVector = 0x15;
+constexpr uint16_t kReadByte = 0x5F01;
+constexpr uint16_t kWriteArea = 0x5F04;
+constexpr uint32_t kPlatformRecord = 0xFFFC0;
+constexpr uint32_t kSignatureMask = 0x00FFFFFF;
+
+constexpr uint16_t kPortB = 0x61;
+constexpr uint16_t kTimerControl = 0x43;
+constexpr uint16_t kTimer2 = 0x42;
+constexpr uint8_t kTimer2Gate = 0x01;
+constexpr uint8_t kSpeakerData = 0x02;
+constexpr uint8_t kTimer2SquareWave = 0xB6;  // channel 2, low then high byte, mode 3, binary
+constexpr uint16_t kReload = 0x04A9;         // about 1 kHz
+constexpr uint16_t kLowPoint = 7;
+constexpr uint16_t kDrainPause = 100;
+
+BiosStatus status_of(const pc::Regs& r) {
+    return {r.carry, r.a.h()};
+}
+
+}  // namespace
+
+std::optional<AreaStore> open_area_store(pc::Pc& pc) {
+    const pc::FarPtr image = pc.memory().alloc(kAreaSize);
+    const pc::FarPtr work = pc.memory().alloc(kWorkBufferSize);
+    if (image.is_null() || work.is_null()) return std::nullopt;
+    AreaStore store{pc, image, work};
+    std::ranges::fill(store.bytes(), uint8_t{0});
+    std::ranges::fill(pc.memory().view(work, kWorkBufferSize), uint8_t{0});
+    return store;
+}
+
+uint8_t bios_read_byte(AreaStore& store, uint8_t offset, BiosStatus& status) {
+    pc::Regs r;
+    r.a.set_x(kReadByte);
+    r.d.set_x(offset);
+    r.es = store.work.seg;
+    r.di.e = store.work.off;
+    store.pc.int86(kBiosVector, r);
+    status = status_of(r);
+    return r.b.l();
+}
+
+BiosStatus bios_write_area(AreaStore& store) {
+    pc::Regs r;
+    r.a.set_x(kWriteArea);
+    r.b.set_x(store.image.seg);
+    r.di.e = store.image.off;
+    r.d.set_x(store.work.seg);
+    r.si.e = store.work.off;
+    r.c.set_h(0x00);
+    r.c.set_l(0xFF);
+    store.pc.int86(kBiosVector, r);
+    return status_of(r);
+}
+
+bool rom_signature_matches(pc::Pc& pc, std::string_view signature) {
+    uint32_t wanted = 0;
+    for (size_t i = 0; i < 3 && i < signature.size(); ++i)
+        wanted |= uint32_t{static_cast<uint8_t>(signature[i])} << (8 * i);
+    return (pc.memory().read32(kPlatformRecord) & kSignatureMask) == wanted;
+}
+
+void timer_pause(pc::Pc& pc, uint16_t ticks) {
+    pc.outb(kPortB, static_cast<uint8_t>(pc.inb(kPortB) | kTimer2Gate));
+    pc.outb(kTimerControl, kTimer2SquareWave);
+    pc.outb(kTimer2, static_cast<uint8_t>(kReload));
+    pc.outb(kTimer2, static_cast<uint8_t>(kReload >> 8));
+    // Mode 3 passes its low values twice a period; each pass seen is one tick.
+    for (uint16_t tally = 0; tally != ticks;) {
+        const uint8_t low = pc.inb(kTimer2);
+        const uint8_t high = pc.inb(kTimer2);
+        if ((uint16_t{high} << 8 | low) <= kLowPoint) ++tally;
+    }
+    pc.outb(kPortB, static_cast<uint8_t>(pc.inb(kPortB) & ~(kTimer2Gate | kSpeakerData)));
+}
+
+void drain_keyboard(pc::Pc& pc) {
+    // Console reads go straight to DOS, so no runtime input buffer holds keys besides it.
+    while (pc.input_ready()) {
+        pc.read_char();
+        timer_pause(pc, kDrainPause);
+    }
+}
+
+std::optional<LoadFailure> load_area_image(AreaStore& store) {
+    drain_keyboard(store.pc);
+    for (size_t offset = 0; offset < kAreaSize; ++offset) {
+        BiosStatus status;
+        const uint8_t value = bios_read_byte(store, static_cast<uint8_t>(offset), status);
+        if (status.failed) return LoadFailure{static_cast<uint8_t>(offset), status};
+        store.bytes()[offset] = value;
+        drain_keyboard(store.pc);
+    }
+    drain_keyboard(store.pc);
+    return std::nullopt;
+}
+
+BiosStatus store_area_image(AreaStore& store) {
+    return bios_write_area(store);
+}
+
+}  // namespace dovel

@@ -1,0 +1,6 @@
+#include "dovel/dovel.h"
+#include "vnotebook/launch.h"
+
+int main(int argc, char** argv) {
+    return vnotebook::launch(argc, argv, dovel::main);
+}

@@ -1,0 +1,32 @@
+// The state of one run: the edition, the model flags, the area image and the edit buffer.
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+#include "dovel/area_access.h"
+#include "dovel/edition.h"
+#include "pc/pc.h"
+
+namespace dovel {
+
+inline constexpr size_t kEditBufferSize = 256;
+
+struct Session {
+    pc::Pc& pc;
+    const Edition& edition;
+    AreaStore store;
+    unsigned flags = 0;
+    // True while a switch drives a page: the page skips its screen and takes the edit buffer.
+    bool command_line_mode = false;
+    std::array<char, kEditBufferSize> edit{};
+
+    std::span<uint8_t> image() { return store.bytes(); }
+    bool has(unsigned flag) const { return (flags & flag) == flag; }
+};
+
+// Writes the whole image to the store. A refused write is reported, not passed over: on the
+// command line it ends the program, in the menu the user acknowledges it. True when stored.
+bool store_image(Session& s);
+
+}  // namespace dovel
