@@ -1,0 +1,267 @@
+#include "vnotebook/machine_store.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "vnotebook/profiles.h"
+
+namespace vnotebook {
+namespace {
+
+namespace fs = std::filesystem;
+
+class MachineDir : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::string t = (fs::temp_directory_path() / "vnb-store-XXXXXX").string();
+        ASSERT_NE(mkdtemp(t.data()), nullptr);
+        root_ = t;
+        dir_ = root_ + "/m";
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+    std::string slurp(const std::string& name) const {
+        std::ifstream f(path(name), std::ios::binary);
+        std::stringstream s;
+        s << f.rdbuf();
+        return s.str();
+    }
+    void put(const std::string& name, const std::string& data) const {
+        std::ofstream(path(name), std::ios::binary | std::ios::trunc) << data;
+    }
+
+    std::string root_, dir_;
+};
+
+TEST_F(MachineDir, FirstUseMakesTheMachineFromTheProfile) {
+    auto m = MachineDirectory::open(dir_, "layout-nv");
+    EXPECT_EQ(m->profile(), "layout-nv");
+    EXPECT_EQ(m->get("pci.01:00.0"), "10DE:0407");
+    EXPECT_EQ(m->area(), profile_image("layout-nv").area);
+    EXPECT_EQ(fs::file_size(path("area.bin")), 256u);
+
+    auto j = nlohmann::json::parse(slurp("machine.json"));
+    EXPECT_EQ(j["format"], 1);
+    EXPECT_EQ(j["profile"], "layout-nv");
+    EXPECT_EQ(j["properties"]["pci.01:00.0"], "10DE:0407");
+    EXPECT_FALSE(j["properties"].contains("ec.fault"));  // defaults are not written
+
+    // A machine that exists keeps what it has, whatever profile a later open names.
+    m->set("ec.latency", "5");
+    auto again = Machine::open_directory(dir_, "unsupported");
+    EXPECT_EQ(again->get("pci.01:00.0"), "10DE:0407");
+    EXPECT_EQ(again->get("ec.latency"), "5");
+}
+
+TEST_F(MachineDir, EveryChangeIsOnDiskForTheNextReader) {
+    auto writer = MachineDirectory::open(dir_);
+    auto reader = MachineDirectory::open(dir_);
+    (void)reader->get("ec.fault");  // warm the reader's cache
+
+    const uint8_t abc[] = {'A', 'B', 'C'};
+    writer->write_area(0x10, abc);
+    writer->write_area_byte(0xFF, 0x5A);
+    writer->set("ec.fault", "late=0x1f");
+    const uint8_t blob[] = {1, 2, 3, 0, 255};
+    writer->set_blob("model", blob);
+
+    Area expected = profile_image("default").area;
+    std::copy(std::begin(abc), std::end(abc), expected.begin() + 0x10);
+    expected[0xFF] = 0x5A;
+    EXPECT_EQ(reader->area(), expected);
+    EXPECT_EQ(reader->get("ec.fault"), "late=1F");
+    EXPECT_EQ(reader->blob("model"), std::vector<uint8_t>(std::begin(blob), std::end(blob)));
+    EXPECT_TRUE(reader->blob("never").empty());
+    EXPECT_EQ(slurp("area.bin").substr(0x10, 3), "ABC");
+    EXPECT_EQ(slurp("model.bin"), std::string("\x01\x02\x03\x00\xFF", 5));
+
+    // A script that replaces machine.json by hand with as many bytes is seen too.
+    std::string json = slurp("machine.json");
+    size_t at = json.find("late=1F");
+    json.replace(at, 7, "late=2E");
+    put("machine.json", json);
+    EXPECT_EQ(reader->get("ec.fault"), "late=2E");
+    EXPECT_EQ(reader->properties().at("ec.fault"), "late=2E");
+}
+
+TEST_F(MachineDir, SetAllChangesNothingWhenOnePairIsBad) {
+    auto m = MachineDirectory::open(dir_);
+    std::string before = slurp("machine.json");
+    EXPECT_THROW(m->set_all({{"ec.latency", "7"}, {"ec.fault", "sometimes"}}), BadInput);
+    EXPECT_THROW(m->set_all({{"ec.latency", "7"}, {"no.such", "1"}}), BadInput);
+    EXPECT_EQ(slurp("machine.json"), before);
+    m->set_all({{"ec.latency", "7"}, {"smbios.board", "TS20 Board"}});
+    EXPECT_EQ(m->get("ec.latency"), "7");
+    EXPECT_EQ(m->get("smbios.board"), "TS20 Board");
+}
+
+TEST_F(MachineDir, CreateStartsOverFromTheProfile) {
+    auto m = MachineDirectory::open(dir_);
+    m->write_area_byte(0, 0xEE);
+    m->set("ec.fault", "no-answer");
+    const uint8_t blob[] = {9};
+    m->set_blob("model", blob);
+
+    EXPECT_THROW(MachineDirectory::create(dir_, "nope"), BadInput);
+    EXPECT_EQ(m->area_byte(0), 0xEE);  // an unknown profile changed nothing
+
+    auto fresh = MachineDirectory::create(dir_, "dovel-g1");
+    EXPECT_EQ(fresh->profile(), "dovel-g1");
+    EXPECT_EQ(fresh->area(), profile_image("dovel-g1").area);
+    EXPECT_EQ(fresh->get("ec.fault"), "none");
+    EXPECT_EQ(fresh->get("rom.signature"), "MV1");
+    EXPECT_TRUE(fresh->blob("model").empty());
+    EXPECT_FALSE(fs::exists(path("model.bin")));
+}
+
+TEST_F(MachineDir, MissingAreaIsMadeFromTheMachinesOwnProfile) {
+    MachineDirectory::create(dir_, "kordu-tv")->set("ec.latency", "9");
+    fs::remove(path("area.bin"));
+    auto m = MachineDirectory::open(dir_, "unsupported");
+    EXPECT_EQ(m->area(), profile_image("kordu-tv").area);
+    EXPECT_EQ(m->profile(), "kordu-tv");
+    EXPECT_EQ(m->get("ec.latency"), "9");
+}
+
+TEST_F(MachineDir, UnknownProfileMakesNothing) {
+    try {
+        MachineDirectory::open(dir_, "laptop");
+        FAIL();
+    } catch (const BadInput& e) {
+        std::string msg = e.what();
+        EXPECT_NE(msg.find("\"laptop\""), std::string::npos) << msg;
+        for (const ProfileInfo& p : profiles()) EXPECT_NE(msg.find(p.name), std::string::npos);
+    }
+    EXPECT_FALSE(fs::exists(path("machine.json")));
+    EXPECT_FALSE(fs::exists(path("area.bin")));
+}
+
+struct BadFile {
+    std::string file;
+    std::string contents;
+    std::vector<std::string> named;  // all in the one-line message
+    friend std::ostream& operator<<(std::ostream& o, const BadFile& c) {
+        return o << c.file << ": " << c.contents.substr(0, 60);
+    }
+};
+
+class MachineDirBadFiles : public MachineDir, public testing::WithParamInterface<BadFile> {};
+
+TEST_P(MachineDirBadFiles, AreReportedOnOpenAndOnAccess) {
+    MachineDirectory::open(dir_);
+    auto m = MachineDirectory::open(dir_);
+    put(GetParam().file, GetParam().contents);
+    auto check = [&](auto&& action) {
+        try {
+            action();
+            ADD_FAILURE() << "accepted " << GetParam().contents;
+        } catch (const BadInput& e) {
+            std::string msg = e.what();
+            EXPECT_EQ(msg.find('\n'), std::string::npos) << msg;
+            EXPECT_NE(msg.find(path(GetParam().file)), std::string::npos) << msg;
+            for (const std::string& n : GetParam().named)
+                EXPECT_NE(msg.find(n), std::string::npos) << msg << " lacks " << n;
+        }
+    };
+    check([&] { MachineDirectory::open(dir_); });
+    if (GetParam().file == "area.bin")
+        check([&] { (void)m->area(); });
+    else
+        check([&] { (void)m->get("ec.fault"); });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MachineDirBadFiles,
+    testing::Values(
+        BadFile{"area.bin", std::string(255, 'x'), {"255 bytes", "256"}},
+        BadFile{"area.bin", std::string(257, 'x'), {"257 bytes"}},
+        BadFile{"area.bin", "", {"0 bytes"}},
+        BadFile{"machine.json", "{\"format\": 1,", {"does not parse"}},
+        BadFile{"machine.json", "[1]", {"object"}},
+        BadFile{"machine.json", "{\"profile\": \"default\"}", {"\"format\"", "missing"}},
+        BadFile{"machine.json", "{\"format\": \"1\"}", {"\"format\"", "number"}},
+        BadFile{"machine.json", "{\"format\": 2}", {"format 2"}},
+        BadFile{"machine.json", "{\"format\": 1, \"profile\": 3}", {"\"profile\"", "string"}},
+        BadFile{"machine.json", "{\"format\": 1, \"properties\": []}", {"\"properties\""}},
+        BadFile{"machine.json",
+                "{\"format\": 1, \"properties\": {\"smbios.present\": true}}",
+                {"properties.smbios.present", "string"}},
+        BadFile{"machine.json",
+                "{\"format\": 1, \"properties\": {\"ec.latnecy\": \"3\"}}",
+                {"properties.ec.latnecy", "unknown property", "ec.latency"}},
+        BadFile{"machine.json",
+                "{\"format\": 1, \"properties\": {\"ec.latency\": \"10000\"}}",
+                {"properties.ec.latency", "\"10000\""}},
+        BadFile{"machine.json", "{\"format\": 1, \"colour\": \"blue\"}", {"\"colour\""}}));
+
+TEST_F(MachineDir, WritesOutsideTheAreaAndBadBlobNamesAreRefused) {
+    auto m = MachineDirectory::open(dir_);
+    const uint8_t two[] = {1, 2};
+    EXPECT_THROW(m->write_area(0xFF, two), std::out_of_range);
+    m->write_area(0xFE, two);
+    EXPECT_EQ(m->area_byte(0xFF), 2);
+    for (const char* name : {"", "area", "../x", "a.b", "a b"}) {
+        EXPECT_THROW(m->set_blob(name, two), BadInput) << name;
+        EXPECT_THROW((void)m->blob(name), BadInput) << name;
+    }
+    auto mem = Machine::in_memory();
+    EXPECT_THROW(mem->write_area(0xFF, two), std::out_of_range);
+    EXPECT_THROW(mem->set_blob("area", two), BadInput);
+}
+
+TEST_F(MachineDir, PathThatIsAFileIsBadInput) {
+    std::ofstream(dir_) << "x";
+    EXPECT_THROW(MachineDirectory::open(dir_), BadInput);
+}
+
+// Sets or clears environment variables for one test and puts them back after.
+class Env {
+  public:
+    void set(const char* name, const char* value) {
+        if (!saved_.count(name)) {
+            const char* old = getenv(name);
+            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+        }
+        value ? setenv(name, value, 1) : unsetenv(name);
+    }
+    ~Env() {
+        for (auto& [n, v] : saved_) v ? setenv(n.c_str(), v->c_str(), 1) : unsetenv(n.c_str());
+    }
+
+  private:
+    std::map<std::string, std::optional<std::string>> saved_;
+};
+
+TEST(DefaultMachineDir, FollowsVnotebookThenXdgStateThenHome) {
+    const struct {
+        const char *vnotebook, *xdg, *home, *expected;
+    } cases[] = {
+        {"/m/x", "/state", "/home/u", "/m/x"},
+        {"", "/state", "/home/u", "/state/vnotebook/default"},
+        {nullptr, "/state", "/home/u", "/state/vnotebook/default"},
+        {nullptr, "", "/home/u", "/home/u/.local/state/vnotebook/default"},
+        {nullptr, "relative", "/home/u", "/home/u/.local/state/vnotebook/default"},
+        {nullptr, nullptr, "/home/u", "/home/u/.local/state/vnotebook/default"},
+    };
+    for (const auto& c : cases) {
+        Env env;
+        env.set("VNOTEBOOK", c.vnotebook);
+        env.set("XDG_STATE_HOME", c.xdg);
+        env.set("HOME", c.home);
+        EXPECT_EQ(default_machine_dir(), c.expected);
+    }
+    Env env;
+    env.set("VNOTEBOOK", nullptr);
+    env.set("XDG_STATE_HOME", nullptr);
+    env.set("HOME", nullptr);
+    EXPECT_THROW(default_machine_dir(), BadInput);
+}
+
+}  // namespace
+}  // namespace vnotebook
