@@ -1,8 +1,221 @@
+// INT 15h 9610h (model data: size query, read, update) and 9611h (TV-format reset). The
+// caller's block is addressed by CX:DX and begins with the 16-byte request header; the model
+// data itself follows the header.
+#include "vnotebook/model_data_services.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <string>
+
 #include "vnotebook/firmware.h"
 
 namespace vnotebook {
 
-std::span<const Service> model_data_services() { return {}; }
-std::span<const PropertySpec> model_data_properties() { return {}; }
+namespace {
+
+constexpr std::array<uint8_t, 4> kSignature = {0x41, 0x21, 0x4B, 0x41};  // "A!KA"
+constexpr uint32_t kHeaderSize = 16;
+constexpr uint32_t kSizeField = 8;  // 24-bit little-endian size in the header
+constexpr uint32_t kAreaDistance = 0x100;
+constexpr uint32_t kAreaSize = 0x100;
+constexpr uint32_t kMaxModelSize = 0xFFFFFF;
+constexpr uint16_t kTvResetSelector = 0x0133;
+constexpr std::string_view kBlobName = "model";
+constexpr std::string_view kTvResets = "model.tv_resets";
+
+std::optional<uint32_t> parse_hex(std::string_view text) {
+    if (text.starts_with("0x") || text.starts_with("0X")) text.remove_prefix(2);
+    uint32_t value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
+    if (text.empty() || ec != std::errc{} || end != text.data() + text.size()) return {};
+    if (value > kMaxModelSize) return {};
+    return value;
+}
+
+std::optional<std::vector<uint32_t>> parse_offsets(std::string_view text) {
+    std::vector<uint32_t> offsets;
+    if (text == "none") return offsets;
+    while (true) {
+        size_t comma = text.find(',');
+        auto offset = parse_hex(text.substr(0, comma));
+        if (!offset) return {};
+        offsets.push_back(*offset);
+        if (comma == std::string_view::npos) break;
+        text.remove_prefix(comma + 1);
+    }
+    std::sort(offsets.begin(), offsets.end());
+    return offsets;
+}
+
+bool valid_size(std::string_view v) {
+    return parse_hex(v).has_value();
+}
+bool valid_offsets(std::string_view v) {
+    return parse_offsets(v).has_value();
+}
+
+// The content of model data that was never stored: a rising pattern, which can never hold
+// the signature by accident.
+uint8_t pattern_byte(uint32_t i) {
+    return static_cast<uint8_t>(i * 7 + 3);
+}
+
+void fail(pc::Regs& r, uint8_t code) {
+    r.carry = true;
+    r.a.set_h(code);
+}
+
+void succeed(pc::Regs& r) {
+    r.carry = false;
+    r.a.set_h(0);
+}
+
+// The caller's block at CX:DX as a linear address, when `length` bytes fit in memory and
+// the block begins with the request header's signature.
+std::optional<uint32_t> caller_block(ServiceContext& ctx, pc::Regs& r, uint32_t length) {
+    uint32_t base = pc::FarPtr{r.c.x(), r.d.x()}.linear();
+    if (base + length > pc::kMemorySize) {
+        fail(r, kModelOutOfMemory);
+        return {};
+    }
+    std::array<uint8_t, 4> head{};
+    ctx.memory.read(base, head);
+    if (head != kSignature) {
+        fail(r, kModelBadHeader);
+        return {};
+    }
+    return base;
+}
+
+void size_query(ServiceContext& ctx, pc::Regs& r) {
+    if (ctx.inject_failure("9610.0098", r)) return;
+    auto base = caller_block(ctx, r, kHeaderSize);
+    if (!base) return;
+    uint32_t size = model_geometry(ctx.machine).size;
+    for (uint32_t i = 0; i < 3; ++i) ctx.memory.write8(*base + kSizeField + i, size >> (8 * i));
+    succeed(r);
+}
+
+void read_model_data(ServiceContext& ctx, pc::Regs& r) {
+    if (ctx.inject_failure("9610.0298", r)) return;
+    auto image = model_data_image(ctx.machine);
+    auto base = caller_block(ctx, r, kHeaderSize + image.size());
+    if (!base) return;
+    ctx.memory.write(*base + kHeaderSize, image);
+    succeed(r);
+}
+
+void update_model_data(ServiceContext& ctx, pc::Regs& r) {
+    if (ctx.inject_failure("9610.0198", r)) return;
+    std::vector<uint8_t> data(model_geometry(ctx.machine).size);
+    auto base = caller_block(ctx, r, kHeaderSize + data.size());
+    if (!base) return;
+    ctx.memory.read(*base + kHeaderSize, data);
+    store_model_data(ctx.machine, data);
+    succeed(r);
+}
+
+struct Selector {
+    uint16_t bx;
+    void (*handler)(ServiceContext&, pc::Regs&);
+};
+
+constexpr std::array<Selector, 3> kModelDataRequests = {{
+    {0x0098, size_query},
+    {0x0298, read_model_data},
+    {0x0198, update_model_data},
+}};
+
+void model_data(ServiceContext& ctx, pc::Regs& r) {
+    for (const auto& s : kModelDataRequests) {
+        if (s.bx == r.b.x()) return s.handler(ctx, r);
+    }
+    fail(r, kModelBadSelector);
+}
+
+// The reset works on the model data whose block the preceding call named, so CX:DX must
+// still point at it.
+void tv_format_reset(ServiceContext& ctx, pc::Regs& r) {
+    if (ctx.inject_failure("9611", r)) return;
+    if (r.b.x() != kTvResetSelector) return fail(r, kModelBadSelector);
+    if (!caller_block(ctx, r, kHeaderSize)) return;
+    uint32_t count = parse_hex(ctx.machine.get(kTvResets)).value_or(0);
+    char text[16];
+    auto end = std::to_chars(text, text + sizeof text, count + 1, 16).ptr;
+    std::string value(text, end);
+    for (char& c : value) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    ctx.machine.set(kTvResets, value);
+    succeed(r);
+}
+
+constexpr std::array<Service, 2> kServices = {{
+    {0x9610, false, model_data},
+    {0x9611, false, tv_format_reset},
+}};
+
+constexpr std::array<PropertySpec, 3> kProperties = {{
+    {"model.size", "2000", "size of the ROM model data in bytes (hex, up to FFFFFF)", valid_size},
+    {"model.signature", "400",
+     "offset or comma-separated offsets of \"A!KA\" in the model data (hex), or none; the "
+     "area lies 100h bytes behind the lowest",
+     valid_offsets},
+    {"model.tv_resets", "0", "number of TV-format resets the firmware has done (hex)", valid_size},
+}};
+
+}  // namespace
+
+std::optional<uint32_t> ModelGeometry::area_offset() const {
+    if (signatures.empty()) return {};
+    return signatures.front() + kAreaDistance;
+}
+
+ModelGeometry model_geometry(const Machine& machine) {
+    return {parse_hex(machine.get("model.size")).value_or(0),
+            parse_offsets(machine.get("model.signature")).value_or(std::vector<uint32_t>{})};
+}
+
+std::vector<uint8_t> model_data_image(const Machine& machine) {
+    ModelGeometry g = model_geometry(machine);
+    std::vector<uint8_t> data = machine.blob(kBlobName);
+    if (data.size() != g.size) {
+        data.resize(g.size);
+        for (uint32_t i = 0; i < g.size; ++i) data[i] = pattern_byte(i);
+    }
+    for (uint32_t s : g.signatures) {
+        for (uint32_t k = 0; k < kSignature.size() && s + k < g.size; ++k) {
+            data[s + k] = kSignature[k];
+        }
+    }
+    if (auto at = g.area_offset()) {
+        Area area = machine.area();
+        for (uint32_t k = 0; k < kAreaSize && *at + k < g.size; ++k) data[*at + k] = area[k];
+    }
+    return data;
+}
+
+void store_model_data(Machine& machine, std::span<const uint8_t> data) {
+    ModelGeometry g = model_geometry(machine);
+    std::vector<uint8_t> rest(data.begin(), data.end());
+    if (auto at = g.area_offset(); at && *at < rest.size()) {
+        size_t n = std::min<size_t>(kAreaSize, rest.size() - *at);
+        machine.write_area(0, data.subspan(*at, n));
+        for (size_t k = 0; k < n; ++k) rest[*at + k] = pattern_byte(*at + k);
+    }
+    for (uint32_t s : g.signatures) {
+        for (uint32_t k = 0; k < kSignature.size() && s + k < rest.size(); ++k) {
+            rest[s + k] = pattern_byte(s + k);
+        }
+    }
+    machine.set_blob(kBlobName, rest);
+}
+
+std::span<const Service> model_data_services() {
+    return kServices;
+}
+std::span<const PropertySpec> model_data_properties() {
+    return kProperties;
+}
 
 }  // namespace vnotebook

@@ -1,0 +1,108 @@
+#include "kordu/list_file.h"
+
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <string>
+
+#include "kordu/exit_codes.h"
+#include "kordu/hex_text.h"
+
+namespace kordu {
+
+namespace {
+
+constexpr const char* kHeaderLine = "  | 00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F |";
+constexpr const char* kRuleLine = "--+-------------------------------------------------+--";
+constexpr int kLineLimit = 79;  // a line read stops after this many characters
+constexpr int kRowLabel = 4;    // characters before a row's first value
+
+[[noreturn]] void cannot_open(Session& s) {
+    s.pc.print(" Can not open the file !! \n");
+    s.pc.exit(kExitFailure);
+}
+
+// The file's text as a text-mode read delivers it (CR LF as LF), read by position.
+class ListReader {
+  public:
+    explicit ListReader(std::string text) : text_(std::move(text)) {}
+
+    void skip_line() {
+        for (int n = 0; n < kLineLimit && pos_ < text_.size();) {
+            ++n;
+            if (text_[pos_++] == '\n') break;
+        }
+    }
+    void skip(int n) { pos_ = std::min(text_.size(), pos_ + n); }
+    // One hex number and the white space behind it; false when there is no hex digit.
+    bool hex(uint8_t& value) {
+        skip_space();
+        size_t start = pos_;
+        unsigned v = 0;
+        for (int d; pos_ < text_.size() && (d = hex_digit(text_[pos_])) >= 0; ++pos_) {
+            v = v * 16 + static_cast<unsigned>(d);
+        }
+        value = static_cast<uint8_t>(v);
+        skip_space();
+        return pos_ > start;
+    }
+
+  private:
+    void skip_space() {
+        while (pos_ < text_.size() && std::isspace(static_cast<unsigned char>(text_[pos_]))) {
+            ++pos_;
+        }
+    }
+    std::string text_;
+    size_t pos_ = 0;
+};
+
+std::string read_text_file(std::FILE* f) {
+    std::string text;
+    for (int c; (c = std::fgetc(f)) != EOF;) {
+        if (c == '\n' && !text.empty() && text.back() == '\r') text.pop_back();
+        text += static_cast<char>(c);
+    }
+    return text;
+}
+
+}  // namespace
+
+void From_Buffer_To_File(Session& s, const char* filename) {
+    std::FILE* f = std::fopen(filename, "wb");
+    if (!f) cannot_open(s);
+    std::fprintf(f, "%s\r\n%s\r\n", kHeaderLine, kRuleLine);
+    for (int r = 0; r < 16; ++r) {
+        std::fprintf(f, "%X0| ", r);
+        for (int k = 0; k < 16; ++k) std::fprintf(f, "%02X ", s.rom.at(16 * r + k));
+        std::fprintf(f, "|\r\n");
+    }
+    bool written = !std::ferror(f);
+    if (std::fclose(f) != 0 || !written) {
+        s.pc.print(" Can not write the file !! \n");
+        s.pc.exit(kExitFailure);
+    }
+}
+
+void From_Txt_File_To_Buffer(Session& s, const char* filename) {
+    std::FILE* f = std::fopen(filename, "rb");
+    if (!f) cannot_open(s);
+    ListReader in(read_text_file(f));
+    std::fclose(f);
+    in.skip_line();
+    in.skip_line();
+    std::array<uint8_t, ModelData::kAreaSize> area{};
+    for (int r = 0; r < 16; ++r) {
+        in.skip(kRowLabel);
+        for (int k = 0; k < 16; ++k) {
+            if (!in.hex(area[16 * r + k])) {
+                s.pc.printf(" Row %X0 of the file is not hexadecimal, nothing written !! \n", r);
+                s.pc.exit(kExitFailure);
+            }
+        }
+        in.skip_line();
+    }
+    s.rom.put(0, area);
+}
+
+}  // namespace kordu

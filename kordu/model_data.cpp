@@ -1,0 +1,157 @@
+#include "kordu/model_data.h"
+
+#include <array>
+
+#include "kordu/exit_codes.h"
+
+namespace kordu {
+
+namespace {
+
+constexpr std::array<uint8_t, 8> kHeaderStart = {0x41, 0x21, 0x4B, 0x41, 0x00, 0x02, 0x00, 0x00};
+constexpr uint32_t kSizeField = 8;
+constexpr uint32_t kHeaderBlock = 18;  // room for the header as the firmware interface sizes it
+// The area must lie inside the working buffer: a signature nearer its end counts as missing.
+constexpr uint32_t kSignatureToAreaEnd = ModelData::extention_offset + ModelData::kAreaSize;
+
+}  // namespace
+
+// One model-data service: its AX and BX, and the message when the BIOS refuses it.
+struct BiosRequest {
+    uint16_t ax;
+    uint16_t bx;
+    const char* failure;
+};
+
+namespace {
+
+constexpr BiosRequest kSizeQuery{0x9610, 0x0098,
+                                 "Get working buffer size failed, Error Code %2X !! \n"};
+constexpr BiosRequest kRead{0x9610, 0x0298, "Read BIOS ROM Data failed, Error Code %2X !! \n"};
+constexpr BiosRequest kUpdate{0x9610, 0x0198, "Update BIOS ROM Data failed, Error Code %2X !! \n"};
+constexpr BiosRequest kTvReset{0x9611, 0x0133, "Reset TV format failed, Error Code %2X !! \n"};
+
+void allocation_failed(pc::Pc& pc) {
+    pc.print("ERROR: Memory allocation fail!! program exit...\n");
+    pc.exit(kExitFailure);
+}
+
+}  // namespace
+
+void Show_confidential(pc::Pc& pc) {
+    pc.clrscr();
+    pc.print(
+        " ****************************** OSTREL CONFIDENTIAL *******************************\n");
+}
+
+void ModelData::call(const BiosRequest& request) {
+    xr_.a.set_x(request.ax);
+    xr_.b.set_x(request.bx);
+    pc_.int86(0x15, xr_);
+    if (xr_.carry) {
+        pc_.printf(request.failure, xr_.a.h());
+        pc_.exit(kExitFailure);
+    }
+}
+
+void ModelData::read_rom_size(uint16_t seg, uint16_t off) {
+    xr_.c.set_x(seg);
+    xr_.d.set_x(off);
+    call(kSizeQuery);
+}
+
+void ModelData::read_rom_data(uint16_t seg, uint16_t off) {
+    xr_.c.set_x(seg);
+    xr_.d.set_x(off);
+    call(kRead);
+}
+
+void ModelData::write_rom_data() {
+    xr_.c.set_x(xseg_);
+    xr_.d.set_x(xoff_);
+    call(kUpdate);
+}
+
+// CX:DX still name the working buffer from the preceding model-data call.
+void ModelData::Reset_TV_Format() {
+    call(kTvReset);
+}
+
+void ModelData::set_inverter_signature() {
+    pc::Memory& mem = pc_.memory();
+    if (buffer_.is_null()) buffer_ = mem.alloc(kHeaderBlock);
+    if (buffer_.is_null()) allocation_failed(pc_);
+    for (uint32_t i = 0; i < kHeaderSize; ++i) mem.write8(buffer_.linear() + i, 0);
+    mem.write(buffer_.linear(), kHeaderStart);
+}
+
+void ModelData::initial_configuration() {
+    pc::Memory& mem = pc_.memory();
+    xseg_ = buffer_.seg;
+    xoff_ = buffer_.off;
+    read_rom_size(xseg_, 0);
+    uint32_t header = buffer_.linear();
+    bufsize_ = mem.read8(header + kSizeField) + 256u * mem.read8(header + kSizeField + 1) +
+               65536u * mem.read8(header + kSizeField + 2) + 32;
+    Show_confidential(pc_);
+    // Offsets into the buffer are 16-bit, so it has to fit in one segment.
+    if (bufsize_ > kMaxBufferSize) allocation_failed(pc_);
+    databuf_ = mem.alloc(bufsize_);
+    if (databuf_.is_null()) allocation_failed(pc_);
+    for (uint32_t i = 0; i < bufsize_; ++i) mem.write8(databuf_.linear() + i, 0);
+    for (uint32_t i = 0; i < kHeaderSize; ++i) {
+        mem.write8(databuf_.linear() + i, mem.read8(header + i));
+    }
+    xseg_ = databuf_.seg;
+    xoff_ = databuf_.off;
+    read_rom_data(xseg_, xoff_);
+}
+
+uint32_t ModelData::Search_Inverter_Signature() const {
+    const pc::Memory& mem = pc_.memory();
+    for (uint32_t i = kHeaderSize; i < bufsize_ - 4 && i <= kScanLimit; ++i) {
+        bool match = true;
+        for (uint32_t k = 0; k < 4 && match; ++k)
+            match = mem.read8(linear(i + k)) == kHeaderStart[k];
+        if (!match) continue;
+        if (bufsize_ - i < kSignatureToAreaEnd) break;
+        return i;
+    }
+    pc_.print("ERROR:Can not find \"A!KA\", program exit...");
+    pc_.exit(kExitFailure);
+}
+
+void ModelData::initial_action() {
+    set_inverter_signature();
+    initial_configuration();
+    signature_offset_ = Search_Inverter_Signature() + extention_offset;
+}
+
+void ModelData::release() {
+    if (!databuf_.is_null()) pc_.memory().free(databuf_);
+    databuf_ = {};
+}
+
+uint32_t ModelData::linear(uint32_t buffer_offset) const {
+    return pc::FarPtr{xseg_, static_cast<uint16_t>(xoff_ + buffer_offset)}.linear();
+}
+
+uint8_t ModelData::at(uint8_t offset) const {
+    return pc_.memory().read8(linear(signature_offset_ + offset));
+}
+
+void ModelData::put(uint8_t offset, uint8_t value) {
+    pc_.memory().write8(linear(signature_offset_ + offset), value);
+}
+
+void ModelData::put(uint8_t offset, std::span<const uint8_t> bytes) {
+    for (size_t k = 0; k < bytes.size(); ++k) put(static_cast<uint8_t>(offset + k), bytes[k]);
+}
+
+std::array<uint8_t, ModelData::kAreaSize> ModelData::area() const {
+    std::array<uint8_t, kAreaSize> bytes;
+    for (uint32_t k = 0; k < kAreaSize; ++k) bytes[k] = at(static_cast<uint8_t>(k));
+    return bytes;
+}
+
+}  // namespace kordu

@@ -1,0 +1,6 @@
+#include "kordu/kordu.h"
+#include "vnotebook/launch.h"
+
+int main(int argc, char** argv) {
+    return vnotebook::launch(argc, argv, kordu::main);
+}
