@@ -1,0 +1,146 @@
+#include "cli/commands.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "vnotebook/machine_store.h"
+#include "vnotebook/profiles.h"
+#include "vnotebook/properties.h"
+
+namespace cli {
+namespace {
+
+using vnotebook::BadInput;
+
+constexpr size_t kAreaSize = vnotebook::Area().size();
+
+std::string hex2(size_t v) {
+    char buf[20];
+    std::snprintf(buf, sizeof buf, "%02zX", v);
+    return buf;
+}
+
+// Rows of 16: offset, the bytes in hex, the bytes as ASCII.
+void dump(const vnotebook::Area& area, size_t offset, size_t count, std::ostream& out) {
+    constexpr size_t kPerRow = 16;
+    for (size_t row = offset; row < offset + count; row += kPerRow) {
+        size_t n = std::min(kPerRow, offset + count - row);
+        std::string hex, text;
+        for (size_t i = 0; i < kPerRow; ++i) {
+            hex += i < n ? " " + hex2(area[row + i]) : "   ";
+            if (i < n) text += area[row + i] >= 0x20 && area[row + i] < 0x7F ? area[row + i] : '.';
+        }
+        out << hex2(row) << " " << hex << "  " << text << "\n";
+    }
+}
+
+uint32_t number(const std::string& text, uint32_t max, const std::string& what) {
+    auto v = vnotebook::parse_hex(text, max);
+    if (!v)
+        throw BadInput("bad " + what + " \"" + text + "\" (hexadecimal, at most " + hex2(max) +
+                       ")");
+    return *v;
+}
+
+std::unique_ptr<vnotebook::MachineDirectory> open(const std::string& dir) {
+    return vnotebook::MachineDirectory::open(dir);
+}
+
+}  // namespace
+
+void init(const std::string& dir, const std::string& profile, std::ostream& out) {
+    vnotebook::MachineDirectory::create(dir, profile);
+    out << dir << ": made from profile " << profile << "\n";
+}
+
+void list_profiles(std::ostream& out) {
+    size_t width = 0;
+    for (const auto& p : vnotebook::profiles()) width = std::max(width, p.name.size());
+    for (const auto& p : vnotebook::profiles())
+        out << p.name << std::string(width + 2 - p.name.size(), ' ') << p.description << "\n";
+}
+
+void show(const std::string& dir, std::ostream& out) {
+    auto m = open(dir);
+    out << "machine  " << m->path() << "\nprofile  " << m->profile() << "\n\n";
+    for (const auto& [k, v] : m->properties()) out << k << "=" << v << "\n";
+    out << "\narea\n";
+    dump(m->area(), 0, kAreaSize, out);
+}
+
+void get(const std::string& dir, const std::vector<std::string>& keys, std::ostream& out) {
+    auto m = open(dir);
+    if (keys.empty()) {
+        for (const auto& [k, v] : m->properties()) out << k << "=" << v << "\n";
+        return;
+    }
+    std::vector<std::string> values;
+    for (const std::string& k : keys) values.push_back(m->get(k));  // all checked first
+    for (const std::string& v : values) out << v << "\n";
+}
+
+void set(const std::string& dir, const std::vector<std::string>& assignments) {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (const std::string& a : assignments) {
+        size_t eq = a.find('=');
+        if (eq == std::string::npos) throw BadInput("expected KEY=VALUE, got \"" + a + "\"");
+        pairs.emplace_back(a.substr(0, eq), a.substr(eq + 1));
+    }
+    open(dir)->set_all(pairs);
+}
+
+void peek(const std::string& dir, const std::vector<std::string>& range, std::ostream& out) {
+    if (range.size() > 2) throw BadInput("peek takes at most OFFSET and COUNT");
+    size_t offset = range.empty() ? 0 : number(range[0], kAreaSize - 1, "offset");
+    size_t count = range.empty() ? kAreaSize : range.size() == 1 ? 1 : 0;
+    if (range.size() == 2) {
+        count = number(range[1], kAreaSize, "count");
+        if (count == 0 || offset + count > kAreaSize)
+            throw BadInput("peek " + range[0] + " " + range[1] + " is outside the area (00-FF)");
+    }
+    dump(open(dir)->area(), offset, count, out);
+}
+
+void poke(const std::string& dir, const std::string& offset_text, const std::string& hex) {
+    size_t offset = number(offset_text, kAreaSize - 1, "offset");
+    std::string digits = hex.starts_with("0x") || hex.starts_with("0X") ? hex.substr(2) : hex;
+    if (digits.empty() || digits.size() % 2 != 0)
+        throw BadInput("bad bytes \"" + hex + "\" (pairs of hexadecimal digits)");
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i < digits.size(); i += 2) {
+        auto b = vnotebook::parse_hex(digits.substr(i, 2), 0xFF);
+        if (!b) throw BadInput("bad bytes \"" + hex + "\" (pairs of hexadecimal digits)");
+        bytes.push_back(static_cast<uint8_t>(*b));
+    }
+    if (offset + bytes.size() > kAreaSize)
+        throw BadInput(std::to_string(bytes.size()) + " bytes at " + hex2(offset) +
+                       "h run past the end of the area (FFh)");
+    open(dir)->write_area(static_cast<uint8_t>(offset), bytes);
+}
+
+void help(std::ostream& out) {
+    out << R"(usage: vnotebook COMMAND [ARGS...]
+
+Creates, inspects and changes a virtual notebook: the machine directory $VNOTEBOOK, else
+${XDG_STATE_HOME:-$HOME/.local/state}/vnotebook/default, made from the profile `default` on
+first use. Numbers (offsets, counts, bytes, IDs) are hexadecimal, with or without 0x.
+
+commands:
+  init [--profile NAME]  make the machine anew from a profile (default: default)
+  profiles               list the built-in profiles
+  show                   the machine's identity, every property and the area as a hex dump
+  get [KEY...]           the values of the keys, one a line; without keys every KEY=VALUE
+  set KEY=VALUE...       change properties: all are checked before any is changed
+  peek [OFFSET [COUNT]]  area bytes as a hex dump: all, the byte at OFFSET, or COUNT bytes
+  poke OFFSET HEXBYTES   store bytes in the area (poke 10 414243 puts ABC at 10h)
+  help                   this text
+
+Bad input is reported in one line with exit status 2, and nothing is changed.
+
+properties (default in brackets):
+)";
+    for (const vnotebook::Property& p : vnotebook::all_properties())
+        out << "  " << p.name << " [" << p.default_value << "]\n      " << p.help << "\n";
+}
+
+}  // namespace cli

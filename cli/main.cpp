@@ -1,0 +1,74 @@
+// vnotebook: creates, inspects and changes the virtual notebook a tool runs on.
+#include <CLI/CLI.hpp>
+#include <iostream>
+
+#include "cli/commands.h"
+#include "vnotebook/machine.h"
+#include "vnotebook/machine_store.h"
+
+namespace {
+
+constexpr int kBadInput = 2;
+
+int fail(const std::string& message, int status) {
+    std::cerr << "vnotebook: " << message << "\n";
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Creates, inspects and changes a virtual notebook (see: vnotebook help)",
+                 "vnotebook"};
+    app.require_subcommand(1, 1);
+
+    std::string profile = "default";
+    std::vector<std::string> keys, assignments, range;
+    std::string offset, bytes;
+    auto* init = app.add_subcommand("init", "make the machine anew from a profile");
+    init->add_option("--profile", profile, "profile name");
+    auto* profiles = app.add_subcommand("profiles", "list the built-in profiles");
+    auto* show = app.add_subcommand("show", "identity, properties and the area");
+    auto* get = app.add_subcommand("get", "property values");
+    get->add_option("KEY", keys);
+    auto* set = app.add_subcommand("set", "change properties");
+    set->add_option("KEY=VALUE", assignments)->required();
+    auto* peek = app.add_subcommand("peek", "area bytes as a hex dump");
+    peek->add_option("OFFSET COUNT", range)->expected(0, 2);
+    auto* poke = app.add_subcommand("poke", "store bytes in the area");
+    poke->add_option("OFFSET", offset)->required();
+    poke->add_option("HEXBYTES", bytes)->required();
+    auto* help = app.add_subcommand("help", "every command and property");
+
+    // CLI11 would only say that a command is required.
+    auto known = [&](const std::string& name) {
+        return !app.get_subcommands([&](CLI::App* c) { return c->get_name() == name; }).empty();
+    };
+    if (argc > 1 && argv[1][0] != '-' && !known(argv[1]))
+        return fail("unknown command \"" + std::string(argv[1]) + "\" (see: vnotebook help)",
+                    kBadInput);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        return fail(std::string(e.what()) + " (see: vnotebook help)", kBadInput);
+    }
+
+    try {
+        if (*profiles) return cli::list_profiles(std::cout), 0;
+        if (*help) return cli::help(std::cout), 0;
+        const std::string dir = vnotebook::default_machine_dir();
+        if (*init) cli::init(dir, profile, std::cout);
+        if (*show) cli::show(dir, std::cout);
+        if (*get) cli::get(dir, keys, std::cout);
+        if (*set) cli::set(dir, assignments);
+        if (*peek) cli::peek(dir, range, std::cout);
+        if (*poke) cli::poke(dir, offset, bytes);
+    } catch (const vnotebook::BadInput& e) {
+        return fail(e.what(), kBadInput);
+    } catch (const std::exception& e) {
+        return fail(e.what(), 1);
+    }
+    return 0;
+}

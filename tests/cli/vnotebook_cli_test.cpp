@@ -1,0 +1,232 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "vnotebook/profiles.h"
+#include "vnotebook/properties.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string slurp(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+}
+
+class VnotebookCommand : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::string t = (fs::temp_directory_path() / "vnb-cli-XXXXXX").string();
+        ASSERT_NE(mkdtemp(t.data()), nullptr);
+        root_ = t;
+        machine_ = root_ + "/nb";
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    // Runs the built command with VNOTEBOOK set to the test's machine.
+    Result run(const std::vector<std::string>& args) const {
+        const std::string out = root_ + "/stdout", err = root_ + "/stderr";
+        pid_t pid = fork();
+        if (pid == 0) {
+            setenv("VNOTEBOOK", machine_.c_str(), 1);
+            int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(o, 1);
+            dup2(e, 2);
+            std::vector<char*> argv{const_cast<char*>(VNOTEBOOK_BIN)};
+            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(VNOTEBOOK_BIN, argv.data());
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
+    }
+    Result ok(const std::vector<std::string>& args) const {
+        Result r = run(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        return r;
+    }
+    std::string file(const std::string& name) const { return slurp(machine_ + "/" + name); }
+
+    std::string root_, machine_;
+};
+
+TEST_F(VnotebookCommand, InitMakesTheMachineFromTheProfileAndStartsOver) {
+    EXPECT_EQ(ok({"init", "--profile", "layout-nv"}).out,
+              machine_ + ": made from profile layout-nv\n");
+    EXPECT_EQ(ok({"get", "pci.01:00.0"}).out, "10DE:0407\n");
+    ok({"poke", "0", "FF"});
+    ok({"set", "ec.latency=9"});
+
+    EXPECT_EQ(ok({"init"}).out, machine_ + ": made from profile default\n");
+    EXPECT_EQ(ok({"get", "pci.01:00.0", "ec.latency"}).out, "none\n2\n");
+    const vnotebook::Area area = vnotebook::profile_image("default").area;
+    EXPECT_EQ(file("area.bin"), std::string(area.begin(), area.end()));
+}
+
+TEST_F(VnotebookCommand, FirstUseMakesTheDefaultMachine) {
+    EXPECT_EQ(ok({"get", "smbios.board", "rom.signature"}).out, "LM31 Mainboard\nOS0\n");
+    EXPECT_EQ(fs::file_size(machine_ + "/area.bin"), 256u);
+    EXPECT_TRUE(fs::exists(machine_ + "/machine.json"));
+}
+
+TEST_F(VnotebookCommand, ProfilesListsEveryProfileByName) {
+    auto rows = lines(ok({"profiles"}).out);
+    ASSERT_EQ(rows.size(), vnotebook::profiles().size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const auto& p = vnotebook::profiles()[i];
+        EXPECT_EQ(rows[i].substr(0, p.name.size() + 1), p.name + " ");
+        EXPECT_TRUE(rows[i].ends_with(p.description)) << rows[i];
+    }
+    EXPECT_FALSE(fs::exists(machine_));  // listing needs no machine
+}
+
+TEST_F(VnotebookCommand, ShowGivesIdentityValuesAndTheAreaDump) {
+    ok({"init", "--profile", "kordu-tv"});
+    ok({"set", "fail.5F01=86/2"});
+    auto rows = lines(ok({"show"}).out);
+    ASSERT_GE(rows.size(), 4u + 17u);
+    EXPECT_EQ(rows[0], "machine  " + machine_);
+    EXPECT_EQ(rows[1], "profile  kordu-tv");
+    EXPECT_EQ(rows[2], "");
+    auto values = std::vector<std::string>(rows.begin() + 3, rows.end() - 18);
+    EXPECT_NE(std::ranges::find(values, "fail.5F01=86/2"), values.end());
+    EXPECT_NE(std::ranges::find(values, "pci.00:00.0.subsystem=1A2B:30D2"), values.end());
+    EXPECT_NE(std::ranges::find(values, "ec.fault=none"), values.end());
+    EXPECT_EQ(rows.end()[-18], "");
+    EXPECT_EQ(rows.end()[-17], "area");
+    EXPECT_EQ(rows.end()[-16],
+              "00  53 4E 30 30 30 30 30 30 30 31 00 00 00 00 00 00  SN00000001......");
+    EXPECT_EQ(rows.end()[-4],
+              "C0  20 20 20 20 00 4C 75 6D 61 72 61 20 33 31 30 30      .Lumara 3100");
+    EXPECT_EQ(rows.end()[-1],
+              "F0  00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00  ................");
+}
+
+TEST_F(VnotebookCommand, SetThenGet) {
+    ok({"set", "ec.fault=late=0x1f", "ec.latency=3", "smbios.board=TS30 Board x"});
+    EXPECT_EQ(ok({"get", "ec.fault", "ec.latency", "smbios.board"}).out,
+              "late=1F\n3\nTS30 Board x\n");
+    auto all = lines(ok({"get"}).out);
+    EXPECT_NE(std::ranges::find(all, "ec.fault=late=1F"), all.end());
+    EXPECT_NE(std::ranges::find(all, "smbios.present=true"), all.end());
+    EXPECT_EQ(ok({"set", "ec.fault=none"}).out, "");
+    EXPECT_EQ(file("machine.json").find("ec.fault"), std::string::npos);
+}
+
+TEST_F(VnotebookCommand, PokeThenPeek) {
+    ok({"poke", "10", "414243"});
+    ok({"poke", "0xFE", "0x5AA5"});
+    EXPECT_EQ(file("area.bin").substr(0x10, 3), "ABC");
+    EXPECT_EQ(file("area.bin").substr(0xFE), "\x5A\xA5");
+    const std::string pad(13 * 3, ' ');
+    EXPECT_EQ(ok({"peek", "10", "3"}).out, "10  41 42 43" + pad + "  ABC\n");
+    EXPECT_EQ(ok({"peek", "0x11"}).out, "11  42" + std::string(15 * 3, ' ') + "  B\n");
+    EXPECT_EQ(ok({"peek", "FE", "2"}).out, "FE  5A A5" + std::string(14 * 3, ' ') + "  Z.\n");
+    auto b0 = lines(ok({"peek", "B0", "14"}).out);
+    ASSERT_EQ(b0.size(), 2u);
+    EXPECT_EQ(b0[1], "C0  20 20 20 20" + std::string(12 * 3, ' ') + "      ");
+    auto whole = lines(ok({"peek"}).out);
+    ASSERT_EQ(whole.size(), 16u);
+    EXPECT_EQ(whole[1], "10  41 42 43 00 00 00 00 00 00 00 00 00 00 00 00 00  ABC.............");
+}
+
+TEST_F(VnotebookCommand, HelpNamesEveryCommandAndProperty) {
+    std::string text = ok({"help"}).out;
+    for (const char* c : {"init [--profile NAME]", "profiles", "show", "get [KEY...]",
+                          "set KEY=VALUE", "peek [OFFSET [COUNT]]", "poke OFFSET HEXBYTES"})
+        EXPECT_NE(text.find(c), std::string::npos) << c;
+    for (const vnotebook::Property& p : vnotebook::all_properties()) {
+        EXPECT_NE(text.find("  " + p.name + " [" + p.default_value + "]"), std::string::npos)
+            << p.name;
+        EXPECT_NE(text.find(p.help), std::string::npos) << p.name;
+    }
+}
+
+struct Refusal {
+    std::vector<std::string> args;
+    std::string named;
+};
+
+class VnotebookCommandErrors : public VnotebookCommand,
+                               public testing::WithParamInterface<Refusal> {};
+
+TEST_P(VnotebookCommandErrors, ExitTwoWithOneLineAndChangeNothing) {
+    ok({"init", "--profile", "layout-ati"});
+    const std::string area = file("area.bin"), json = file("machine.json");
+    Result r = run(GetParam().args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    ASSERT_EQ(lines(r.err).size(), 1u) << r.err;
+    EXPECT_TRUE(r.err.starts_with("vnotebook: ")) << r.err;
+    EXPECT_NE(r.err.find(GetParam().named), std::string::npos) << r.err;
+    EXPECT_EQ(file("area.bin"), area);
+    EXPECT_EQ(file("machine.json"), json);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VnotebookCommandErrors,
+    testing::Values(
+        Refusal{{}, "required"}, Refusal{{"frob"}, "unknown command \"frob\""},
+        Refusal{{"show", "extra"}, "extra"},
+        Refusal{{"init", "--profile", "nope"}, "layout-bridge"},
+        Refusal{{"get", "ec.fault", "nope"}, "\"nope\""}, Refusal{{"set"}, "KEY=VALUE"},
+        Refusal{{"set", "ec.latency"}, "KEY=VALUE"},
+        Refusal{{"set", "ec.latency=5", "ec.fault=sometimes"}, "\"sometimes\""},
+        Refusal{{"set", "ec.latency=5", "nope=1"}, "\"nope\""}, Refusal{{"peek", "100"}, "\"100\""},
+        Refusal{{"peek", "zz"}, "\"zz\""}, Refusal{{"peek", "F0", "11"}, "outside"},
+        Refusal{{"peek", "0", "0"}, "outside"}, Refusal{{"peek", "0", "101"}, "\"101\""},
+        Refusal{{"peek", "1", "2", "3"}, "2"}, Refusal{{"poke", "FF", "4142"}, "past the end"},
+        Refusal{{"poke", "10", "414"}, "\"414\""}, Refusal{{"poke", "10", "41G2"}, "\"41G2\""},
+        Refusal{{"poke", "10", ""}, "\"\""}, Refusal{{"poke", "100", "41"}, "\"100\""},
+        Refusal{{"poke", "10"}, "HEXBYTES"}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST_F(VnotebookCommand, BadMachineFilesAreExitTwo) {
+    ok({"init"});
+    std::ofstream(machine_ + "/machine.json")
+        << "{\"format\": 1, \"properties\": {\"ec.fault\": 7}}";
+    Result r = run({"get", "ec.fault"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "vnotebook: " + machine_ +
+                         "/machine.json: key \"properties.ec.fault\" must be a string\n");
+
+    ok({"init"});
+    std::ofstream(machine_ + "/area.bin", std::ios::app) << "x";
+    r = run({"peek"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "vnotebook: " + machine_ + "/area.bin: 257 bytes, expected 256\n");
+
+    fs::remove_all(machine_);
+    std::ofstream(machine_) << "not a directory";
+    EXPECT_EQ(run({"show"}).status, 2);
+}
+
+}  // namespace
