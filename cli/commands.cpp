@@ -25,12 +25,18 @@ void dump(const vnotebook::Area& area, size_t offset, size_t count, std::ostream
     constexpr size_t kPerRow = 16;
     for (size_t row = offset; row < offset + count; row += kPerRow) {
         size_t n = std::min(kPerRow, offset + count - row);
-        std::string hex, text;
+        std::string text;
+        out << hex2(row) << " ";
         for (size_t i = 0; i < kPerRow; ++i) {
-            hex += i < n ? " " + hex2(area[row + i]) : "   ";
-            if (i < n) text += area[row + i] >= 0x20 && area[row + i] < 0x7F ? area[row + i] : '.';
+            if (i >= n) {
+                out << "   ";
+                continue;
+            }
+            uint8_t b = area[row + i];
+            out << ' ' << hex2(b);
+            text += b >= 0x20 && b < 0x7F ? static_cast<char>(b) : '.';
         }
-        out << hex2(row) << " " << hex << "  " << text << "\n";
+        out << "  " << text << "\n";
     }
 }
 

@@ -93,6 +93,19 @@ std::string_view as_text(std::span<const uint8_t> bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
+// A temporary file of replace_file(). Every write holds the exclusive lock, so one found while
+// holding it was left by a writer that died.
+bool orphan(const std::string& name) {
+    return name.starts_with('.') &&
+           (name.find(".bin.") != std::string::npos || name.find(".json.") != std::string::npos);
+}
+
+void remove_orphans(const std::string& dir) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dir, ec))
+        if (orphan(entry.path().filename().string())) fs::remove(entry.path(), ec);
+}
+
 bool blob_char(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
            c == '-';
@@ -170,6 +183,7 @@ std::unique_ptr<MachineDirectory> MachineDirectory::open(const std::string& dir,
                        (ec ? ": " + ec.message() : ": not a directory"));
     std::unique_ptr<MachineDirectory> m(new MachineDirectory(dir));
     Lock lock(*m, true);
+    remove_orphans(dir);
     m->make_missing_files(profile_if_new);
     m->read_settings();  // bad files are reported now, before any tool runs
     m->read_area();
@@ -186,6 +200,7 @@ std::unique_ptr<MachineDirectory> MachineDirectory::create(const std::string& di
                        (ec ? ": " + ec.message() : ": not a directory"));
     std::unique_ptr<MachineDirectory> m(new MachineDirectory(dir));
     Lock lock(*m, true);
+    remove_orphans(dir);
     for (const auto& entry : fs::directory_iterator(dir)) {
         std::string name = entry.path().filename().string();
         if (name.ends_with(kBlobSuffix) && name != kAreaFile) fs::remove(entry.path(), ec);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <set>
 
 #include "vnotebook/machine_store.h"
 
@@ -99,8 +100,13 @@ TEST_F(MachineProcesses, KilledWriterKeepsEveryAcknowledgedWrite) {
             EXPECT_EQ(a[off], before) << off;
         }
     }
-    // A killed writer may leave its temporary file behind, never a short area.bin.
+    // A killed writer may leave its temporary file behind, never a short area.bin; the next
+    // open clears the leftovers.
     EXPECT_EQ(fs::file_size(dir_ + "/area.bin"), 256u);
+    MachineDirectory::open(dir_);
+    std::set<std::string> files;
+    for (const auto& e : fs::directory_iterator(dir_)) files.insert(e.path().filename());
+    EXPECT_EQ(files, (std::set<std::string>{"area.bin", "lock", "machine.json"}));
 }
 
 TEST_F(MachineProcesses, TwoWritersLoseNothingOfEachOther) {
