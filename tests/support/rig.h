@@ -21,21 +21,23 @@ struct RunResult {
 };
 
 class Rig {
-public:
+  public:
     explicit Rig(std::string_view profile = "default");
     ~Rig();
 
     vnotebook::Machine& machine();
     void set(std::string_view key, std::string_view value) { machine().set(key, value); }
 
-    // A key script in VNOTEBOOK_KEYS syntax (throws vnotebook::BadInput on a bad token).
+    // A key script in VNOTEBOOK_KEYS syntax (throws vnotebook::BadInput on a bad token), for
+    // the next run only.
     void keys(std::string_view script);
     // What the program reads from standard input (kaldor).
     void input(std::string_view text);
     // Working directory for files the tool reads and writes; a fresh temporary one by default.
     const std::string& dir() const;
 
-    // Runs entry with argv = {name, args...} in dir(); one Pc per run.
+    // Runs entry with argv = {name, args...} in dir(); one Pc per run. The run's trace and
+    // screen frames are always kept; a run without keys ends at its first key wait (125).
     RunResult run(pc::ProgramEntry entry, std::string_view name,
                   const std::vector<std::string>& args = {});
 
@@ -49,7 +51,7 @@ public:
     std::string transcript() const;
     std::string trace() const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

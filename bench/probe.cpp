@@ -1,0 +1,92 @@
+// A tiny platform program for the bench and the process tests: it reaches the product data
+// area through the embedded controller as a DOS tool would.
+//   probe dump                 the 256 bytes as hex, 16 a line
+//   probe fill START END XX    writes XX from START to END, "ok OFF" after each accepted byte
+//   probe key                  waits for one key and prints its code
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "pc/pc.h"
+#include "vnotebook/launch.h"
+
+namespace {
+
+constexpr uint16_t kStatus = 0x66, kData = 0x62;
+constexpr uint8_t kOutputFull = 0x01, kInputFull = 0x02;
+constexpr uint8_t kRead = 0x4E, kWrite = 0x4D;
+constexpr int kPolls = 1000;
+
+void wait_input_empty(pc::Pc& pc) {
+    for (int i = 0; i < kPolls && (pc.inb(kStatus) & kInputFull); ++i) {
+    }
+}
+
+uint8_t answer(pc::Pc& pc) {
+    for (int i = 0; i < kPolls && !(pc.inb(kStatus) & kOutputFull); ++i) {
+    }
+    return pc.inb(kData);
+}
+
+void send(pc::Pc& pc, uint16_t port, uint8_t v) {
+    wait_input_empty(pc);
+    pc.outb(port, v);
+}
+
+uint8_t ec_read(pc::Pc& pc, uint8_t offset) {
+    send(pc, kStatus, kRead);
+    send(pc, kData, offset);
+    return answer(pc);
+}
+
+uint8_t ec_write(pc::Pc& pc, uint8_t offset, uint8_t value) {
+    send(pc, kStatus, kWrite);
+    send(pc, kData, offset);
+    send(pc, kData, value);
+    return answer(pc);
+}
+
+int dump(pc::Pc& pc) {
+    std::string text;
+    char buf[4];
+    for (int off = 0; off < 256; ++off) {
+        std::snprintf(buf, sizeof buf, "%02x", ec_read(pc, static_cast<uint8_t>(off)));
+        text += buf;
+        text += off % 16 == 15 ? '\n' : ' ';
+    }
+    pc.host().out() << text << std::flush;
+    return 0;
+}
+
+int fill(pc::Pc& pc, char** argv) {
+    const unsigned long start = std::strtoul(argv[2], nullptr, 16);
+    const unsigned long end = std::strtoul(argv[3], nullptr, 16);
+    const auto value = static_cast<uint8_t>(std::strtoul(argv[4], nullptr, 16));
+    if (start > end || end > 0xFF) return 2;
+    for (unsigned long off = start; off <= end; ++off) {
+        const uint8_t status = ec_write(pc, static_cast<uint8_t>(off), value);
+        if (status != 0) return 1;
+        pc.host().out() << "ok " << off << std::endl;
+    }
+    return 0;
+}
+
+int probe(pc::Pc& pc, int argc, char** argv) {
+    const std::string_view cmd = argc > 1 ? argv[1] : "";
+    if (cmd == "dump") return dump(pc);
+    if (cmd == "fill" && argc == 5) return fill(pc, argv);
+    if (cmd == "key") {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "%04X", pc.read_key());
+        pc.host().out() << buf << '\n';
+        return 0;
+    }
+    pc.host().err() << "usage: probe dump | fill START END XX | key\n";
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return vnotebook::launch(argc, argv, probe);
+}

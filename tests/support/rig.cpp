@@ -1,0 +1,139 @@
+#include "tests/support/rig.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+
+#include "vnotebook/key_script.h"
+#include "vnotebook/screen_recorder.h"
+#include "vnotebook/script_host.h"
+#include "vnotebook/session.h"
+#include "vnotebook/trace.h"
+
+namespace rig {
+
+namespace {
+
+std::string make_temp_dir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "rig.XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        throw std::system_error(errno, std::generic_category(), "mkdtemp");
+    return pattern;
+}
+
+// Runs in dir for its lifetime and goes back to where it was.
+class WorkingDirectory {
+  public:
+    explicit WorkingDirectory(const std::string& dir) : previous_(std::filesystem::current_path()) {
+        std::filesystem::current_path(dir);
+    }
+    ~WorkingDirectory() {
+        std::error_code ec;
+        std::filesystem::current_path(previous_, ec);
+    }
+
+  private:
+    std::filesystem::path previous_;
+};
+
+}  // namespace
+
+struct Rig::Impl {
+    std::unique_ptr<vnotebook::Machine> machine;
+    vnotebook::KeyScript script;
+    std::string input;
+    std::string dir = make_temp_dir();
+    pc::Screen screen;
+    std::string transcript;
+    std::string trace;
+};
+
+Rig::Rig(std::string_view profile) : impl_(std::make_unique<Impl>()) {
+    impl_->machine = vnotebook::Machine::in_memory(profile);
+}
+
+Rig::~Rig() {
+    std::error_code ec;
+    std::filesystem::remove_all(impl_->dir, ec);
+}
+
+vnotebook::Machine& Rig::machine() {
+    return *impl_->machine;
+}
+
+void Rig::keys(std::string_view script) {
+    impl_->script = vnotebook::parse_key_script(script);
+}
+
+void Rig::input(std::string_view text) {
+    impl_->input = text;
+}
+
+const std::string& Rig::dir() const {
+    return impl_->dir;
+}
+
+RunResult Rig::run(pc::ProgramEntry entry, std::string_view name,
+                   const std::vector<std::string>& args) {
+    std::vector<std::string> words{std::string(name)};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+
+    std::istringstream in(impl_->input);
+    std::ostringstream out, err, console, frames, trace_text;
+    RunResult result;
+    {
+        vnotebook::Trace trace(trace_text);
+        vnotebook::Session session(*impl_->machine, &trace);
+        vnotebook::ScriptHost host(std::exchange(impl_->script, {}), {in, out, err}, &console);
+        vnotebook::ScreenRecorder recorder(host, frames);
+        session.set_bell([&recorder] { recorder.bell(); });
+        WorkingDirectory cwd(impl_->dir);
+        pc::Pc pc(session, recorder);
+        result.status = pc::run_program(pc, entry, static_cast<int>(words.size()), argv.data());
+        impl_->screen = pc.screen();
+    }
+    result.console = console.str();
+    result.out = out.str();
+    result.err = err.str();
+    impl_->transcript = frames.str();
+    impl_->trace = trace_text.str();
+    return result;
+}
+
+const pc::Screen& Rig::screen() const {
+    return impl_->screen;
+}
+
+std::string Rig::row(int r) const {
+    std::string s = text(r, 0, pc::Screen::kCols);
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+}
+
+std::string Rig::text(int r, int c, int n) const {
+    if (r < 0 || r >= pc::Screen::kRows || c < 0 || n < 0 || c + n > pc::Screen::kCols)
+        throw std::out_of_range("rig: text outside the screen");
+    std::string s;
+    for (int i = 0; i < n; ++i) {
+        const uint8_t ch = impl_->screen.cell(r, c + i).ch;
+        s += static_cast<char>(ch == 0 ? ' ' : ch);  // a NUL cell shows as a blank
+    }
+    return s;
+}
+
+std::string Rig::transcript() const {
+    return impl_->transcript;
+}
+
+std::string Rig::trace() const {
+    return impl_->trace;
+}
+
+}  // namespace rig

@@ -1,0 +1,204 @@
+#include "vnotebook/embedded_controller.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/vnotebook/board.h"
+
+namespace {
+
+using board_test::Board;
+using vnotebook::EcFault;
+using EC = vnotebook::EmbeddedController;
+
+constexpr int kNever = -1;
+constexpr int kPollBound = 64;
+
+// Status polls that showed the output buffer empty before it filled; kNever when it did not
+// fill within the bound.
+int polls_until_answer(Board& b) {
+    for (int polls = 0; polls < kPollBound; ++polls)
+        if (b.in(EC::kCommandPort)&EC::kOutputFull) return polls;
+    return kNever;
+}
+
+struct Exchange {
+    int polls;
+    uint8_t answer;
+};
+
+Exchange read_exchange(Board& b, uint8_t offset) {
+    b.out(EC::kCommandPort, EC::kReadByte);
+    b.out(EC::kDataPort, offset);
+    const int polls = polls_until_answer(b);
+    return {polls, b.in(EC::kDataPort)};
+}
+
+Exchange write_exchange(Board& b, uint8_t offset, uint8_t value) {
+    b.out(EC::kCommandPort, EC::kWriteByte);
+    b.out(EC::kDataPort, offset);
+    b.out(EC::kDataPort, value);
+    const int polls = polls_until_answer(b);
+    return {polls, b.in(EC::kDataPort)};
+}
+
+TEST(EmbeddedController, StatusShowsInputFullOnceAndTheAnswerAfterTheLatency) {
+    Board b;
+    b.machine->write_area_byte(0x10, 0x41);
+    b.out(EC::kCommandPort, EC::kReadByte);
+    EXPECT_EQ(b.in(EC::kCommandPort), EC::kInputFull);
+    EXPECT_EQ(b.in(EC::kCommandPort), 0x00);
+    b.out(EC::kDataPort, 0x10);
+    // Default latency 2: two polls see the buffer empty (the first still sees the offset
+    // unread), the third sees the answer.
+    EXPECT_EQ(b.in(EC::kCommandPort), EC::kInputFull);
+    EXPECT_EQ(b.in(EC::kCommandPort), 0x00);
+    EXPECT_EQ(b.in(EC::kCommandPort), EC::kOutputFull);
+    EXPECT_EQ(b.in(EC::kCommandPort), EC::kOutputFull);  // stays until the data port is read
+    EXPECT_EQ(b.in(EC::kDataPort), 0x41);
+    EXPECT_EQ(b.in(EC::kCommandPort), 0x00);
+    EXPECT_EQ(b.in(EC::kDataPort), 0x41);  // the data port keeps its last byte
+}
+
+TEST(EmbeddedController, LatencyIsTheMachinesPollCount) {
+    for (const char* latency : {"0", "1", "A"}) {
+        Board b("default", {{"ec.latency", latency}});
+        EXPECT_EQ(read_exchange(b, 0).polls, std::stoi(latency, nullptr, 16)) << latency;
+    }
+}
+
+TEST(EmbeddedController, AcceptedWriteIsInTheAreaBeforeTheStatusCanBeSeen) {
+    Board b;
+    b.out(EC::kCommandPort, EC::kWriteByte);
+    b.out(EC::kDataPort, 0xB0);
+    b.out(EC::kDataPort, 0x5A);
+    EXPECT_EQ(b.machine->area_byte(0xB0), 0x5A);
+    EXPECT_EQ(polls_until_answer(b), 2);
+    EXPECT_EQ(b.in(EC::kDataPort), EC::kAccepted);
+    EXPECT_EQ(read_exchange(b, 0xB0).answer, 0x5A);
+}
+
+TEST(EmbeddedController, FeByteReadsAsFeEveryTime) {
+    Board b;
+    b.machine->write_area_byte(0x20, 0xFE);
+    EXPECT_EQ(read_exchange(b, 0x20).answer, 0xFE);
+    EXPECT_EQ(b.in(EC::kDataPort), 0xFE);
+    EXPECT_EQ(b.in(EC::kDataPort), 0xFE);
+}
+
+TEST(EmbeddedController, UnknownCommandAndStrayDataAreIgnored) {
+    Board b;
+    const auto before = b.machine->area();
+    b.out(EC::kCommandPort, 0x80);
+    b.out(EC::kDataPort, 0x00);
+    b.out(EC::kDataPort, 0x11);
+    EXPECT_EQ(polls_until_answer(b), kNever);
+    EXPECT_EQ(b.machine->area(), before);
+}
+
+struct FaultCase {
+    const char* fault;
+    uint8_t offset;
+    int polls;  // before the write's status
+    uint8_t status;
+    bool kept;
+};
+
+class EcFaultWrite : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(EcFaultWrite, AnswersAndKeepsAsTheFaultSays) {
+    const FaultCase& c = GetParam();
+    Board b("default", {{"ec.fault", c.fault}});
+    b.machine->write_area_byte(c.offset, 0x11);
+    const Exchange x = write_exchange(b, c.offset, 0x77);
+    EXPECT_EQ(x.polls, c.polls);
+    EXPECT_EQ(x.answer, c.status);
+    EXPECT_EQ(b.machine->area_byte(c.offset), c.kept ? 0x77 : 0x11);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, EcFaultWrite,
+    ::testing::Values(
+        FaultCase{"none", 0x10, 2, 0x00, true}, FaultCase{"late=5", 0x10, 5, 0x00, true},
+        FaultCase{"late=0", 0x10, 0, 0x00, true},
+        // never answers: the data port still holds what it last held
+        FaultCase{"no-answer", 0x10, kNever, 0x00, false},
+        FaultCase{"status=05", 0x10, 2, 0x05, false}, FaultCase{"stick=10", 0x10, 2, 0x00, false},
+        FaultCase{"stick=10", 0x11, 2, 0x00, true}, FaultCase{"resend=1", 0x10, 2, 0xFE, false}));
+
+TEST(EmbeddedController, ResendAnswersFeForTheFirstNWriteExchangesOnly) {
+    Board b("default", {{"ec.fault", "resend=2"}});
+    EXPECT_EQ(write_exchange(b, 0x30, 0x01).answer, EC::kResend);
+    EXPECT_EQ(read_exchange(b, 0x30).answer, 0x00);  // reads are not counted
+    EXPECT_EQ(write_exchange(b, 0x30, 0x02).answer, EC::kResend);
+    EXPECT_EQ(b.machine->area_byte(0x30), 0x00);
+    EXPECT_EQ(write_exchange(b, 0x30, 0x03).answer, EC::kAccepted);
+    EXPECT_EQ(b.machine->area_byte(0x30), 0x03);
+}
+
+TEST(EmbeddedController, ReadsUnderFaults) {
+    struct Row {
+        const char* fault;
+        int polls;
+        uint8_t answer;
+    };
+    for (const Row& r : {Row{"late=7", 7, 0x41}, Row{"no-answer", kNever, 0x00},
+                         Row{"status=05", 2, 0x41}, Row{"stick=10", 2, 0x41}}) {
+        Board b("default", {{"ec.fault", r.fault}});
+        b.machine->write_area_byte(0x10, 0x41);
+        const Exchange x = read_exchange(b, 0x10);
+        EXPECT_EQ(x.polls, r.polls) << r.fault;
+        EXPECT_EQ(x.answer, r.answer) << r.fault;
+    }
+}
+
+TEST(EcFaultParse, FormsAndRefusals) {
+    struct Row {
+        const char* text;
+        EcFault::Kind kind;
+        uint32_t n;
+    };
+    for (const Row& r :
+         {Row{"none", EcFault::Kind::none, 0}, Row{"no-answer", EcFault::Kind::no_answer, 0},
+          Row{"late=10", EcFault::Kind::late, 0x10}, Row{"resend=0x3", EcFault::Kind::resend, 3},
+          Row{"status=fe", EcFault::Kind::status, 0xFE},
+          Row{"stick=C5", EcFault::Kind::stick, 0xC5}}) {
+        const EcFault f = EcFault::parse(r.text);
+        EXPECT_EQ(f.kind, r.kind) << r.text;
+        EXPECT_EQ(f.n, r.n) << r.text;
+    }
+    for (const char* bad : {"", "late", "late=", "late=x", "none=1", "status=100", "stick=1FF",
+                            "sticky=1", "no-answer=2"})
+        EXPECT_THROW(EcFault::parse(bad), vnotebook::BadInput) << bad;
+}
+
+TEST(KeyboardController, AlwaysReadyAndRemembersItsInterfaces) {
+    Board b;
+    using KBC = vnotebook::KeyboardController;
+    const auto& kbc = b.session->keyboard_controller();
+    EXPECT_EQ(b.in(KBC::kCommandPort)&0x02, 0);
+    struct Row {
+        uint8_t cmd;
+        bool keyboard, aux;
+    };
+    for (const Row& r :
+         {Row{KBC::kDisableKeyboard, false, true}, Row{KBC::kDisableAux, false, false},
+          Row{0x20, false, false}, Row{KBC::kEnableAux, false, true},
+          Row{KBC::kEnableKeyboard, true, true}}) {
+        b.out(KBC::kCommandPort, r.cmd);
+        EXPECT_EQ(kbc.keyboard_enabled(), r.keyboard) << int(r.cmd);
+        EXPECT_EQ(kbc.aux_enabled(), r.aux) << int(r.cmd);
+        EXPECT_EQ(b.in(KBC::kCommandPort)&0x02, 0);
+    }
+}
+
+TEST(Board, EveryPortAccessIsOneBusCycleAndUnclaimedPortsFloat) {
+    Board b;
+    const uint64_t t0 = b.session->now();
+    for (int i = 0; i < 100; ++i) b.out(vnotebook::Session::kDelayPort, 0);
+    EXPECT_EQ(b.session->now() - t0, 100u);
+    for (uint16_t port : {0x60, 0x80, 0xED, 0x3F8, 0xCFD}) EXPECT_EQ(b.in(port), 0xFF) << port;
+    EXPECT_EQ(b.session->in32(0x80), 0xFFFFFFFFu);
+    EXPECT_EQ(b.session->now() - t0, 106u);
+}
+
+}  // namespace

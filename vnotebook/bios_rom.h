@@ -1,0 +1,32 @@
+// The BIOS ROM as the firmware lays it out at F0000h-FFFFFh: the SMBIOS entry point and its
+// structure table, and the platform record whose first three bytes are the platform
+// signature.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "vnotebook/machine.h"
+
+namespace vnotebook {
+
+struct RomIdentity {
+    bool smbios = true;
+    std::string maker;      // base board: first string
+    std::string board;      // base board: second string, the product
+    std::string signature;  // platform record, padded with blanks to three characters
+};
+
+// smbios.present, smbios.maker, smbios.board, rom.signature of the machine.
+RomIdentity rom_identity(const Machine& machine);
+
+constexpr uint32_t kSmbiosEntry = 0xFE350;  // on a 16-byte boundary, as the standard asks
+constexpr uint32_t kSmbiosTable = 0xFE380;
+constexpr uint32_t kPlatformRecord = 0xFFFC0;
+constexpr uint32_t kRomSize = 0x10000;
+
+// The 64 KiB image of the ROM, from F0000h.
+std::vector<uint8_t> build_bios_rom(const RomIdentity& id);
+
+}  // namespace vnotebook

@@ -1,0 +1,129 @@
+#include "vnotebook/embedded_controller.h"
+
+#include <string>
+
+#include "vnotebook/properties.h"
+
+namespace vnotebook {
+
+namespace {
+
+struct FaultForm {
+    std::string_view name;
+    EcFault::Kind kind;
+    uint32_t max;  // largest argument; 0: the form takes none
+};
+
+constexpr FaultForm kFaultForms[] = {
+    {"none", EcFault::Kind::none, 0},           {"no-answer", EcFault::Kind::no_answer, 0},
+    {"late", EcFault::Kind::late, 0xFFFFFFFFu}, {"resend", EcFault::Kind::resend, 0xFFFFFFFFu},
+    {"status", EcFault::Kind::status, 0xFF},    {"stick", EcFault::Kind::stick, 0xFF},
+};
+
+}  // namespace
+
+EcFault EcFault::parse(std::string_view text) {
+    const size_t eq = text.find('=');
+    const std::string_view name = text.substr(0, eq);
+    for (const FaultForm& form : kFaultForms) {
+        if (form.name != name) continue;
+        if (form.max == 0 && eq == std::string_view::npos) return {form.kind, 0};
+        if (form.max == 0 || eq == std::string_view::npos) break;
+        if (const auto n = parse_hex(text.substr(eq + 1), form.max)) return {form.kind, *n};
+        break;
+    }
+    throw BadInput("ec.fault: bad value '" + std::string(text) +
+                   "' (none, no-answer, late=N, resend=N, status=XX, stick=OFF)");
+}
+
+EmbeddedController::EmbeddedController(Machine& machine, EcFault fault, unsigned latency,
+                                       uint16_t command_port, uint16_t data_port)
+    : machine_(machine),
+      fault_(fault),
+      latency_(fault.kind == EcFault::Kind::late ? fault.n : latency),
+      command_port_(command_port),
+      data_port_(data_port) {
+    if (fault_.kind == EcFault::Kind::resend) s_.resends_left = fault_.n;
+}
+
+uint8_t EmbeddedController::read8(uint16_t port) {
+    if (port == command_port_) return status();
+    if (port != data_port_) return kFloating8;
+    s_.output_full = false;
+    return s_.data;
+}
+
+void EmbeddedController::write8(uint16_t port, uint8_t value) {
+    if (port != command_port_ && port != data_port_) return;
+    s_.input_full = true;
+    if (port == command_port_)
+        command(value);
+    else
+        data(value);
+}
+
+// The controller takes a written byte by the time the host has seen it busy once, and an
+// answer reaches the data port after `latency_` polls have seen the output buffer empty.
+uint8_t EmbeddedController::status() {
+    if (s_.pending && !s_.output_full) {
+        if (s_.polls_left == 0) {
+            s_.data = *s_.pending;
+            s_.pending.reset();
+            s_.output_full = true;
+        } else {
+            --s_.polls_left;
+        }
+    }
+    const uint8_t st = (s_.output_full ? kOutputFull : 0) | (s_.input_full ? kInputFull : 0);
+    s_.input_full = false;
+    return st;
+}
+
+void EmbeddedController::command(uint8_t cmd) {
+    s_.pending.reset();
+    switch (cmd) {
+        case kReadByte: s_.phase = Phase::read_offset; break;
+        case kWriteByte: s_.phase = Phase::write_offset; break;
+        default: s_.phase = Phase::idle; break;
+    }
+}
+
+void EmbeddedController::data(uint8_t value) {
+    // A controller that does not answer is not listening either: it keeps nothing.
+    if (fault_.kind == EcFault::Kind::no_answer) return;
+    switch (s_.phase) {
+        case Phase::idle: return;
+        case Phase::read_offset:
+            s_.phase = Phase::idle;
+            answer(machine_.area_byte(value));
+            return;
+        case Phase::write_offset:
+            s_.offset = value;
+            s_.phase = Phase::write_value;
+            return;
+        case Phase::write_value:
+            s_.phase = Phase::idle;
+            answer(write_exchange(value));
+            return;
+    }
+}
+
+// Decides the status of one write exchange; an accepted byte is in the machine's area (and
+// so on disk) before the status can be seen.
+uint8_t EmbeddedController::write_exchange(uint8_t value) {
+    if (s_.resends_left > 0) {
+        --s_.resends_left;
+        return kResend;
+    }
+    if (fault_.kind == EcFault::Kind::status) return static_cast<uint8_t>(fault_.n);
+    if (fault_.kind == EcFault::Kind::stick && s_.offset == fault_.n) return kAccepted;
+    machine_.write_area_byte(s_.offset, value);
+    return kAccepted;
+}
+
+void EmbeddedController::answer(uint8_t value) {
+    s_.pending = value;
+    s_.polls_left = latency_;
+}
+
+}  // namespace vnotebook

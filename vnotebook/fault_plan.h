@@ -1,0 +1,32 @@
+// The firmware faults of one run, from the machine's `fail.REQ` properties: request REQ
+// answers with carry set and AH, every time ("AH") or only the first N times ("AH/N").
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "vnotebook/machine.h"
+
+namespace vnotebook {
+
+class FaultPlan {
+  public:
+    FaultPlan() = default;
+    // Reads every fail.* property; throws BadInput for a malformed value.
+    explicit FaultPlan(const Machine& machine);
+
+    // The code request fails with this time, if it fails; counts the failure.
+    std::optional<uint8_t> take(std::string_view request);
+
+  private:
+    struct Rule {
+        uint8_t ah;
+        std::optional<uint32_t> left;  // nullopt: every time
+    };
+    std::map<std::string, Rule, std::less<>> rules_;
+};
+
+}  // namespace vnotebook

@@ -1,0 +1,15 @@
+// INT 15h: hands a request to the first service, in module order, whose function matches.
+#pragma once
+
+#include "pc/regs.h"
+#include "vnotebook/firmware.h"
+
+namespace vnotebook {
+
+inline constexpr uint8_t kUnknownFunction = 0x86;
+
+// Runs the request; returns the service that took it, or nullptr when none did (then carry
+// is set and AH is 86h).
+const Service* dispatch_int15(ServiceContext& ctx, pc::Regs& regs);
+
+}  // namespace vnotebook

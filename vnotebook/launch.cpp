@@ -1,0 +1,96 @@
+#include "vnotebook/launch.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+
+#include "vnotebook/key_script.h"
+#include "vnotebook/machine_store.h"
+#include "vnotebook/screen_recorder.h"
+#include "vnotebook/script_host.h"
+#include "vnotebook/session.h"
+#include "vnotebook/trace.h"
+
+#ifdef VNOTEBOOK_HAS_TERMINAL
+#include "terminal/terminal_host.h"
+#endif
+
+namespace vnotebook {
+
+namespace {
+
+constexpr int kBadSetup = 2;
+
+const char* env(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v ? v : nullptr;
+}
+
+// Opens FILE of an environment variable that names one; BadInput when it cannot be written.
+std::unique_ptr<std::ofstream> open_output(const char* variable, std::ios::openmode mode) {
+    const char* path = env(variable);
+    if (!path) return nullptr;
+    auto file = std::make_unique<std::ofstream>(path, mode);
+    if (!*file) throw BadInput(std::string(variable) + ": cannot write " + path);
+    return file;
+}
+
+// Everything a run needs from the environment, checked before the program starts.
+struct Setup {
+    std::unique_ptr<Machine> machine;
+    std::optional<KeyScript> script;
+    std::unique_ptr<std::ofstream> trace_file;
+    std::unique_ptr<std::ofstream> screen_file;
+};
+
+Setup read_setup() {
+    Setup s;
+    s.machine = Machine::open_directory(default_machine_dir());
+    if (const char* keys = std::getenv("VNOTEBOOK_KEYS")) s.script = parse_key_script(keys);
+    s.trace_file = open_output("VNOTEBOOK_TRACE", std::ios::out | std::ios::trunc);
+    s.screen_file = open_output("VNOTEBOOK_SCREEN", std::ios::out | std::ios::app);
+    return s;
+}
+
+// The terminal when a person is at one and no script speaks for them; else the script (an
+// empty one without VNOTEBOOK_KEYS, so a batch run never waits).
+std::unique_ptr<pc::Host> pick_host(std::optional<KeyScript>& script) {
+#ifdef VNOTEBOOK_HAS_TERMINAL
+    if (!script && isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
+        if (auto host = terminal::open_terminal_host()) return host;
+    }
+#endif
+    return std::make_unique<ScriptHost>(script.value_or(KeyScript{}),
+                                        HostStreams{std::cin, std::cout, std::cerr}, &std::cout);
+}
+
+}  // namespace
+
+int launch(int argc, char** argv, pc::ProgramEntry entry) {
+    Setup setup;
+    std::unique_ptr<Trace> trace;
+    std::unique_ptr<Session> session;
+    try {
+        setup = read_setup();
+        if (setup.trace_file) trace = std::make_unique<Trace>(*setup.trace_file);
+        session = std::make_unique<Session>(*setup.machine, trace.get());
+    } catch (const std::exception& e) {
+        std::cerr << "vnotebook: " << e.what() << '\n';
+        return kBadSetup;
+    }
+    std::unique_ptr<pc::Host> host = pick_host(setup.script);
+    std::optional<ScreenRecorder> recorder;
+    if (setup.screen_file) recorder.emplace(*host, *setup.screen_file);
+    pc::Host& front = recorder ? static_cast<pc::Host&>(*recorder) : *host;
+    session->set_bell([&front] { front.bell(); });
+    pc::Pc pc(*session, front);
+    const int status = pc::run_program(pc, entry, argc, argv);
+    if (trace) trace->flush();
+    return status;
+}
+
+}  // namespace vnotebook

@@ -1,0 +1,46 @@
+// PCI configuration mechanism 1: a 32-bit address written to CF8h selects bus, device,
+// function and register; CFCh then reads that register. The devices are the machine's `pci.*`
+// properties; an absent device reads FFFFFFFFh.
+#pragma once
+
+#include <cstdint>
+#include <map>
+
+#include "vnotebook/device.h"
+#include "vnotebook/machine.h"
+
+namespace vnotebook {
+
+class PciConfig final : public Device {
+  public:
+    static constexpr uint16_t kAddressPort = 0xCF8;
+    static constexpr uint16_t kDataPort = 0xCFC;
+    static constexpr uint32_t kEnable = 0x80000000u;
+    static constexpr uint8_t kIdRegister = 0x00;         // vendor ID low, device ID high
+    static constexpr uint8_t kSubsystemRegister = 0x2C;  // subsystem vendor low, subsystem high
+
+    // Reads the devices from the machine's properties once, at the start of a run; throws
+    // BadInput for a malformed one.
+    explicit PciConfig(const Machine& machine, uint16_t address_port = kAddressPort,
+                       uint16_t data_port = kDataPort);
+
+    uint8_t read8(uint16_t) override { return kFloating8; }
+    void write8(uint16_t, uint8_t) override {}
+    uint32_t read32(uint16_t port) override;
+    void write32(uint16_t port, uint32_t value) override;
+
+  private:
+    struct Function {
+        uint32_t id = 0;
+        uint32_t subsystem = 0;
+    };
+
+    uint32_t config_read() const;
+
+    const uint16_t address_port_;
+    const uint16_t data_port_;
+    uint32_t address_ = 0;
+    std::map<uint32_t, Function> functions_;  // keyed by the address bits 23-8
+};
+
+}  // namespace vnotebook

@@ -1,0 +1,33 @@
+#include "vnotebook/script_host.h"
+
+#include <utility>
+
+namespace vnotebook {
+
+ScriptHost::ScriptHost(KeyScript script, HostStreams streams, std::ostream* console)
+    : type_ahead_(std::move(script.type_ahead)),
+      keys_(script.keys.begin(), script.keys.end()),
+      streams_(streams),
+      console_(console) {}
+
+std::vector<uint16_t> ScriptHost::type_ahead() {
+    return std::exchange(type_ahead_, {});
+}
+
+std::optional<uint16_t> ScriptHost::wait_key(const pc::Screen&) {
+    if (keys_.empty()) return std::nullopt;
+    const uint16_t key = keys_.front();
+    keys_.pop_front();
+    return key;
+}
+
+void ScriptHost::console_text(std::string_view text) {
+    if (console_) console_->write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+void ScriptHost::program_exit(const pc::Screen&, int) {
+    if (console_) console_->flush();
+    streams_.out.flush();
+}
+
+}  // namespace vnotebook

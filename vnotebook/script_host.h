@@ -1,0 +1,47 @@
+// The host of a run that nobody watches: keys come from a key script, console text goes to
+// a stream, and the process's (or a test's) standard streams stand in for the person.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <istream>
+#include <ostream>
+#include <vector>
+
+#include "pc/hardware.h"
+#include "vnotebook/key_script.h"
+
+namespace vnotebook {
+
+struct HostStreams {
+    std::istream& in;
+    std::ostream& out;
+    std::ostream& err;
+};
+
+class ScriptHost final : public pc::Host {
+  public:
+    // console: where the console text goes (nullptr: nowhere).
+    ScriptHost(KeyScript script, HostStreams streams, std::ostream* console);
+
+    std::vector<uint16_t> type_ahead() override;
+    // A scripted key is handed over only when the program waits for one.
+    std::optional<uint16_t> poll_key() override { return std::nullopt; }
+    std::optional<uint16_t> wait_key(const pc::Screen& screen) override;
+    void screen_mode_entered() override {}
+    void console_text(std::string_view text) override;
+    void bell() override {}
+    void program_exit(const pc::Screen& screen, int status) override;
+
+    std::istream& in() override { return streams_.in; }
+    std::ostream& out() override { return streams_.out; }
+    std::ostream& err() override { return streams_.err; }
+
+  private:
+    std::vector<uint16_t> type_ahead_;
+    std::deque<uint16_t> keys_;
+    HostStreams streams_;
+    std::ostream* console_;
+};
+
+}  // namespace vnotebook

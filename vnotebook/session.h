@@ -1,0 +1,64 @@
+// One run of a program on the virtual notebook: the board that answers the program's port
+// accesses, interrupt flag and INT 15h requests over a machine, on a virtual clock, with an
+// optional trace. The machine's settings (faults, devices, identity) are read once, when the
+// session is made; a malformed one throws BadInput.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <utility>
+
+#include "pc/hardware.h"
+#include "vnotebook/clock.h"
+#include "vnotebook/embedded_controller.h"
+#include "vnotebook/fault_plan.h"
+#include "vnotebook/interval_timer.h"
+#include "vnotebook/keyboard_controller.h"
+#include "vnotebook/machine.h"
+#include "vnotebook/pci_config.h"
+#include "vnotebook/trace.h"
+
+namespace vnotebook {
+
+class Session final : public pc::Hardware {
+  public:
+    static constexpr uint64_t kBusCycleUs = 1;  // every port access; port EDh is only this
+    static constexpr uint64_t kInt15Us = 20;    // a firmware request
+    static constexpr uint16_t kDelayPort = 0xED;
+
+    explicit Session(Machine& machine, Trace* trace = nullptr);
+
+    // How the person at the machine hears a beep (the host's bell).
+    void set_bell(std::function<void()> bell) { bell_ = std::move(bell); }
+
+    void attach(pc::Memory& memory) override;
+    uint8_t in8(uint16_t port) override;
+    void out8(uint16_t port, uint8_t value) override;
+    uint32_t in32(uint16_t port) override;
+    void out32(uint16_t port, uint32_t value) override;
+    void set_interrupt_flag(bool enabled) override;
+    void int15(pc::Regs& regs, pc::Memory& memory) override;
+
+    uint64_t now() const { return clock_.now(); }
+    bool interrupt_flag() const { return interrupts_; }
+    const KeyboardController& keyboard_controller() const { return keyboard_; }
+
+  private:
+    Device* device_at(uint16_t port) const;
+    void beep(unsigned hz, unsigned ms);
+
+    Machine& machine_;
+    Trace* trace_;
+    std::function<void()> bell_;
+    VirtualClock clock_;
+    FaultPlan faults_;
+    EmbeddedController ec_;
+    KeyboardController keyboard_;
+    PciConfig pci_;
+    IntervalTimer timer_;
+    const std::array<std::pair<uint16_t, Device*>, 8> ports_;
+    bool interrupts_ = true;
+};
+
+}  // namespace vnotebook
