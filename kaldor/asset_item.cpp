@@ -1,5 +1,6 @@
 #include "kaldor/asset_item.h"
 
+#include <filesystem>
 #include <fstream>
 
 namespace kaldor {
@@ -34,7 +35,8 @@ Status ModelTag::modify(Buffer& text) {
 Status ModelTag::generate(Buffer& text) {
     ctx_.out << '\n' << "Enter " << label_ << std::flush;
     std::string word;
-    ctx_.in >> word;
+    // Input that ends before a word is typed gives nothing to store, not an empty value.
+    if (!(ctx_.in >> word)) return 1;
     value_.assign(word);
     if (!resolve_argument(value_)) return 1;
     // The file is named by the command-line string and used only as a name.
@@ -52,10 +54,13 @@ Status ModelTag::display(const Buffer& buffer) {
 bool ModelTag::resolve_argument(Buffer& text) {
     std::string name = text.text();
     if (name.find('.') == std::string::npos) return true;
+    // Only a regular file with a line in it serves: a directory or an empty file would
+    // otherwise read as an empty value and erase the stored one.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(name, ec)) return false;
     std::ifstream file(name, std::ios::binary);
-    if (!file) return false;
     std::string line;
-    std::getline(file, line);
+    if (!std::getline(file, line)) return false;
     // Text mode: the CR of a DOS line end is not part of the line.
     if (!line.empty() && line.back() == '\r') line.pop_back();
     text.assign(line);

@@ -1,5 +1,7 @@
 // The text tags: model name, serial number, asset tag, SKU number and MBSN, with their
 // argument files and the generate file.
+#include <filesystem>
+
 #include "tests/kaldor/kaldor_fixture.h"
 
 namespace {
@@ -185,6 +187,13 @@ TEST_F(Kaldor, ArgumentWithAFullStopIsAFileName) {
     EXPECT_EQ(run({"write", "model", "1.0"}).status, 0);
     EXPECT_EQ(get("asset.model"), "Lumara 5200");
 
+    for (const char* unusable : {".", "..", "zero.txt"}) {
+        SCOPED_TRACE(unusable);
+        write_file("zero.txt", "");
+        EXPECT_EQ(run({"write", "serial", unusable}).status, 1);
+        EXPECT_EQ(get("asset.serial"), "SN00000001") << "no empty value from a file without a line";
+    }
+
     write_file("empty.txt", "\r\n");
     EXPECT_EQ(run({"write", "serial", "empty.txt"}).status, 0);
     EXPECT_EQ(get("asset.serial"), "");
@@ -232,6 +241,12 @@ TEST_F(Kaldor, GenerateFailures) {
 
     rig_.input("v\n");
     EXPECT_EQ(run({"generate", "model", "no-such-dir/OUT.TXT"}).status, 1);
+
+    rig_.input(" \n\t");
+    auto no_word = run({"generate", "serial", "OUT.TXT"});
+    EXPECT_EQ(no_word.status, 1);
+    EXPECT_EQ(no_word.out, kBanner + "\nEnter Serial Tag: ");
+    EXPECT_FALSE(std::filesystem::exists(path("OUT.TXT"))) << "no file without a typed word";
 }
 
 }  // namespace
