@@ -128,12 +128,16 @@ uint8_t column(int c) {
     return static_cast<uint8_t>(std::clamp(c, 0, 255));
 }
 
+// The characters of cells s .. s+cells-1 of row r. The cursor goes back to where it stood,
+// so text printed after a read-back follows the text printed before it.
 std::vector<uint8_t> read_cells(pc::Pc& pc, uint8_t r, uint8_t s, int cells) {
+    const uint8_t row = cursor_row(pc), col = cursor_column(pc);
     std::vector<uint8_t> picture;
     for (int i = 0; i < cells; ++i) {
         set_cursor(pc, r, column(s + i));
         picture.push_back(read_cell(pc));
     }
+    set_cursor(pc, row, col);
     return picture;
 }
 

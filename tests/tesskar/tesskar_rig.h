@@ -1,0 +1,91 @@
+// Helpers shared by the tesskar tests: running the tool on a rig, looking at screen rows,
+// the store and the trace.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tesskar/ec_eeprom.h"
+#include "tesskar/tesskar.h"
+#include "tests/support/rig.h"
+
+namespace tesskar_test {
+
+// Rows that a screen must show exactly (trailing blanks trimmed).
+using Rows = std::vector<std::pair<int, std::string>>;
+
+inline void expect_rows(const rig::Rig& r, const Rows& rows) {
+    for (const auto& [row, text] : rows) EXPECT_EQ(r.row(row), text) << "row " << row;
+}
+
+inline void put(rig::Rig& r, uint8_t offset, const std::string& bytes) {
+    r.machine().write_area(offset,
+                           std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+}
+
+inline std::string area_text(const rig::Rig& r, uint8_t offset, size_t n) {
+    auto& machine = const_cast<rig::Rig&>(r).machine();
+    const auto area = machine.area();
+    return std::string(reinterpret_cast<const char*>(area.data()) + offset, n);
+}
+
+inline rig::RunResult run(rig::Rig& r, std::string_view keys,
+                          const std::vector<std::string>& args = {}) {
+    r.keys(keys);
+    return r.run(tesskar::main, "tesskar", args);
+}
+
+// The trace without times, each run of status polls of one port folded into "poll PORT".
+inline std::vector<std::string> port_events(const std::string& trace) {
+    std::vector<std::string> events;
+    std::istringstream in(trace);
+    for (std::string line; std::getline(in, line);) {
+        std::string event = line.substr(line.find(' ') + 1);
+        for (const char* port : {"0064", "0066"}) {
+            if (event.rfind(std::string("in ") + port, 0) == 0) event = std::string("poll ") + port;
+        }
+        if (event.rfind("poll", 0) == 0 && !events.empty() && events.back() == event) continue;
+        events.push_back(event);
+    }
+    return events;
+}
+
+// Shrinks the controller's loop bounds for one test and puts the design's back afterwards.
+class ShrunkLimits {
+  public:
+    explicit ShrunkLimits(tesskar::EcLimits limits) { tesskar::ec_limits() = limits; }
+    ~ShrunkLimits() { tesskar::ec_limits() = tesskar::kEcLimits; }
+};
+
+inline constexpr tesskar::EcLimits kSmallLimits = {5, 4, 3, 8, 6, 8, 2, 8};
+
+}  // namespace tesskar_test
+
+namespace tesskar_test {
+
+// Frame n (from 1) of a screen transcript: its header line and 25 rows.
+inline std::vector<std::string> frame(const std::string& transcript, int n) {
+    std::vector<std::string> rows;
+    std::istringstream in(transcript);
+    int seen = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("--- screen ", 0) == 0) ++seen;
+        if (seen == n) rows.push_back(line);
+        if (seen > n) break;
+    }
+    return rows;
+}
+
+inline bool frame_shows(const std::string& transcript, int n, const std::string& text) {
+    for (const auto& row : frame(transcript, n)) {
+        if (row.find(text) != std::string::npos) return true;
+    }
+    return false;
+}
+
+}  // namespace tesskar_test
