@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sstream>
 
 #include "vnotebook/machine_store.h"
 #include "vnotebook/profiles.h"
@@ -50,6 +51,21 @@ uint32_t number(const std::string& text, uint32_t max, const std::string& what) 
 
 std::unique_ptr<vnotebook::MachineDirectory> open(const std::string& dir) {
     return vnotebook::MachineDirectory::open(dir);
+}
+
+// Help text in lines of at most 96 columns under a 6-blank indent.
+void wrap(const std::string& text, std::ostream& out) {
+    constexpr size_t kIndent = 6, kWidth = 96;
+    std::istringstream words(text);
+    std::string line;
+    for (std::string w; words >> w;) {
+        if (!line.empty() && kIndent + line.size() + 1 + w.size() > kWidth) {
+            out << std::string(kIndent, ' ') << line << "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + w;
+    }
+    if (!line.empty()) out << std::string(kIndent, ' ') << line << "\n";
 }
 
 }  // namespace
@@ -145,8 +161,10 @@ Bad input is reported in one line with exit status 2, and nothing is changed.
 
 properties (default in brackets):
 )";
-    for (const vnotebook::Property& p : vnotebook::all_properties())
-        out << "  " << p.name << " [" << p.default_value << "]\n      " << p.help << "\n";
+    for (const vnotebook::Property& p : vnotebook::all_properties()) {
+        out << "  " << p.name << " [" << p.default_value << "]\n";
+        wrap(p.help, out);
+    }
 }
 
 }  // namespace cli

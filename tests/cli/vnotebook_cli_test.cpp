@@ -163,10 +163,17 @@ TEST_F(VnotebookCommand, HelpNamesEveryCommandAndProperty) {
     for (const char* c : {"init [--profile NAME]", "profiles", "show", "get [KEY...]",
                           "set KEY=VALUE", "peek [OFFSET [COUNT]]", "poke OFFSET HEXBYTES"})
         EXPECT_NE(text.find(c), std::string::npos) << c;
+    for (const std::string& line : lines(text)) EXPECT_LE(line.size(), 96u) << line;
     for (const vnotebook::Property& p : vnotebook::all_properties()) {
         EXPECT_NE(text.find("  " + p.name + " [" + p.default_value + "]"), std::string::npos)
             << p.name;
-        EXPECT_NE(text.find(p.help), std::string::npos) << p.name;
+        // The help follows the name, word for word, wrapped to the width of a terminal.
+        std::istringstream words(p.help);
+        size_t at = text.find("  " + p.name + " [");
+        for (std::string w; words >> w; at += w.size()) {
+            at = text.find(w, at);
+            ASSERT_NE(at, std::string::npos) << p.name << ": " << w;
+        }
     }
 }
 
