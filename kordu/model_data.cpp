@@ -11,8 +11,10 @@ namespace {
 constexpr std::array<uint8_t, 8> kHeaderStart = {0x41, 0x21, 0x4B, 0x41, 0x00, 0x02, 0x00, 0x00};
 constexpr uint32_t kSizeField = 8;
 constexpr uint32_t kHeaderBlock = 18;  // room for the header as the firmware interface sizes it
-// The area must lie inside the working buffer: a signature nearer its end counts as missing.
+// The area must lie inside the model data the BIOS delivers and takes back, which ends 16
+// bytes before the working buffer does; a signature nearer that end counts as missing.
 constexpr uint32_t kSignatureToAreaEnd = ModelData::extention_offset + ModelData::kAreaSize;
+constexpr uint32_t kBufferSlack = 16;
 
 }  // namespace
 
@@ -114,7 +116,7 @@ uint32_t ModelData::Search_Inverter_Signature() const {
         for (uint32_t k = 0; k < 4 && match; ++k)
             match = mem.read8(linear(i + k)) == kHeaderStart[k];
         if (!match) continue;
-        if (bufsize_ - i < kSignatureToAreaEnd) break;
+        if (i + kSignatureToAreaEnd > bufsize_ - kBufferSlack) break;
         return i;
     }
     pc_.print("ERROR:Can not find \"A!KA\", program exit...");
