@@ -25,7 +25,7 @@ std::span<const SheetModule> sheet_modules();
 
 inline constexpr const char* kSheetFile = "eeprom.txt";
 
-CommandResult dump_data_sheet(pc::Pc& pc);
-CommandResult load_data_sheet(pc::Pc& pc);
+[[nodiscard]] CommandResult dump_data_sheet(pc::Pc& pc);
+[[nodiscard]] CommandResult load_data_sheet(pc::Pc& pc);
 
 }  // namespace tesskar

@@ -143,8 +143,9 @@ int dispatch_menu_key(pc::Pc& pc, uint16_t key) {
             case Action::usage: show_usage(pc); break;
             case Action::product_info: show_product_info(pc); break;
             case Action::field_page: open_field_page(pc, entry.page); break;
-            case Action::dump: dump_data_sheet(pc); break;
-            case Action::load: load_data_sheet(pc); break;
+            // From the menu the outcome is only what the screen said: there is no exit status.
+            case Action::dump: (void)dump_data_sheet(pc); break;
+            case Action::load: (void)load_data_sheet(pc); break;
         }
         return entry.result;
     }

@@ -15,11 +15,11 @@ namespace tesskar {
 // An offset word: one character gets a 0 in front; the first two must be hex digits.
 std::optional<uint8_t> parse_offset_word(std::string_view word);
 
-CommandResult fill_store(pc::Pc& pc, uint8_t value);
-CommandResult read_range(pc::Pc& pc, std::string_view start, std::string_view end);
-CommandResult write_hex_range(pc::Pc& pc, std::string_view start, std::string_view end,
-                              std::string_view digits);
-CommandResult write_char_range(pc::Pc& pc, std::string_view start, std::string_view end,
-                               std::string_view text);
+[[nodiscard]] CommandResult fill_store(pc::Pc& pc, uint8_t value);
+[[nodiscard]] CommandResult read_range(pc::Pc& pc, std::string_view start, std::string_view end);
+[[nodiscard]] CommandResult write_hex_range(pc::Pc& pc, std::string_view start,
+                                            std::string_view end, std::string_view digits);
+[[nodiscard]] CommandResult write_char_range(pc::Pc& pc, std::string_view start,
+                                             std::string_view end, std::string_view text);
 
 }  // namespace tesskar
