@@ -115,7 +115,9 @@ uint8_t EmbeddedController::write_exchange(uint8_t value) {
         --s_.resends_left;
         return kResend;
     }
-    if (fault_.kind == EcFault::Kind::status) return static_cast<uint8_t>(fault_.n);
+    // status=00 is no fault at all: an accepted write is always kept.
+    if (fault_.kind == EcFault::Kind::status && fault_.n != kAccepted)
+        return static_cast<uint8_t>(fault_.n);
     if (fault_.kind == EcFault::Kind::stick && s_.offset == fault_.n) return kAccepted;
     machine_.write_area_byte(s_.offset, value);
     return kAccepted;

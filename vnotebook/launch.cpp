@@ -87,10 +87,16 @@ int launch(int argc, char** argv, pc::ProgramEntry entry) {
     if (setup.screen_file) recorder.emplace(*host, *setup.screen_file);
     pc::Host& front = recorder ? static_cast<pc::Host&>(*recorder) : *host;
     session->set_bell([&front] { front.bell(); });
-    pc::Pc pc(*session, front);
-    const int status = pc::run_program(pc, entry, argc, argv);
-    if (trace) trace->flush();
-    return status;
+    try {
+        pc::Pc pc(*session, front);
+        const int status = pc::run_program(pc, entry, argc, argv);
+        if (trace) trace->flush();
+        return status;
+    } catch (const std::exception& e) {
+        // The machine failed under the program (its directory went away, a disk error).
+        std::cerr << "vnotebook: " << e.what() << '\n';
+        return kBadSetup;
+    }
 }
 
 }  // namespace vnotebook

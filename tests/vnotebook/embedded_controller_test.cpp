@@ -122,7 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"late=0", 0x10, 0, 0x00, true},
         // never answers: the data port still holds what it last held
         FaultCase{"no-answer", 0x10, kNever, 0x00, false},
-        FaultCase{"status=05", 0x10, 2, 0x05, false}, FaultCase{"stick=10", 0x10, 2, 0x00, false},
+        FaultCase{"status=05", 0x10, 2, 0x05, false}, FaultCase{"status=FE", 0x10, 2, 0xFE, false},
+        FaultCase{"status=00", 0x10, 2, 0x00, true}, FaultCase{"stick=10", 0x10, 2, 0x00, false},
         FaultCase{"stick=10", 0x11, 2, 0x00, true}, FaultCase{"resend=1", 0x10, 2, 0xFE, false}));
 
 TEST(EmbeddedController, ResendAnswersFeForTheFirstNWriteExchangesOnly) {
