@@ -63,7 +63,7 @@ constexpr std::array<KeyboardCode, 4> kKeyboardCodes = {{
     {4, 'E', "                  [4](EX) Keyboard\n"},
 }};
 
-std::vector<std::string> build_selections(Selections which) {
+std::vector<std::string> selection_lines(Selections which) {
     const std::string head = "             Selections:\n", indent(18, ' ');
     switch (which) {
         case Selections::none: return {};
@@ -313,14 +313,7 @@ void run_page(pc::Pc& pc, FieldPage page) {
     print_value(pc, page.kind, bytes);
     set_cursor(pc, r, column(s + cells));
     print_raw(pc, page.closing);
-    static const auto all_selections = [] {
-        std::array<std::vector<std::string>, 7> lists;
-        for (int i = 0; i < 7; ++i) lists[i] = build_selections(static_cast<Selections>(i));
-        return lists;
-    }();
-    for (const auto& line : all_selections[static_cast<int>(page.selections)]) {
-        print_raw(pc, line);
-    }
+    for (const auto& line : selection_lines(page.selections)) print_raw(pc, line);
     const std::string length = page.length_text.empty() ? std::to_string(page.bytes) + " bytes"
                                                         : std::string(page.length_text);
     print(pc, "          OFFSET             : %02Xh\n", page.offset);
@@ -340,6 +333,7 @@ constexpr uint8_t kLocModelOffset = 0xC5;
 constexpr int kLocModelLength = 34;
 constexpr uint8_t kLocCodeOffset = 0x21;
 constexpr int kLocCodeLength = 3;
+constexpr int kLocMessageRow = 10, kLocMessageColumn = -22;
 
 // The code already in the model text: "#" and three non-blank cells, all within the field.
 std::optional<size_t> find_localization(const std::vector<uint8_t>& cells) {
@@ -380,7 +374,7 @@ void run_localization_page(pc::Pc& pc) {
     for (int i = 0; i < kLocCodeLength; ++i) {
         eeprom_write_byte(pc, static_cast<uint16_t>(kLocCodeOffset + i), code[i]);
     }
-    report(pc, r + 10, s - 22, true, flag);
+    report(pc, r + kLocMessageRow, s + kLocMessageColumn, true, flag);
 }
 
 }  // namespace
