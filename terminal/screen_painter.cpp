@@ -1,0 +1,141 @@
+#include "terminal/screen_painter.h"
+
+#include <curses.h>
+
+#include <string>
+
+#include "pc/cp437.h"
+
+namespace terminal {
+
+namespace {
+
+// Text attribute colour numbers (blue is 1, red is 4) against curses' (red is 1, blue is 4).
+constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+constexpr short kBright = 8;
+constexpr int kCombinations = 16 * 16;
+
+int cursor_visibility(pc::CursorShape s) {
+    switch (s) {
+        case pc::CursorShape::hidden: return 0;
+        case pc::CursorShape::block: return 2;
+        case pc::CursorShape::underline: break;
+    }
+    return 1;
+}
+
+}  // namespace
+
+CellStyle style_for(uint8_t attr, bool blink_enabled, int colours) {
+    const int fg = attr & 0x0F, bg = attr >> 4 & 0x07;
+    const bool high_bit = attr & 0x80;
+    CellStyle s;
+    s.blink = high_bit && blink_enabled;
+    const bool bright_fg = fg & 0x08, bright_bg = high_bit && !blink_enabled;
+    if (colours < 8) {
+        s.reverse = bg != 0;
+        s.bold = bright_fg;
+        return s;
+    }
+    s.fg = kCursesColour[fg & 0x07];
+    s.bg = kCursesColour[bg];
+    if (colours >= 16) {
+        if (bright_fg) s.fg += kBright;
+        if (bright_bg) s.bg += kBright;
+    } else {
+        s.bold = bright_fg;
+    }
+    return s;
+}
+
+ScreenPainter::ScreenPainter(bool utf8) : utf8_(utf8), pairs_(kCombinations, 0) {}
+
+void ScreenPainter::start() {
+    if (!has_colors() || start_color() == ERR) return;
+    colours_ = COLORS;
+    valid_ = false;
+}
+
+void ScreenPainter::invalidate() {
+    valid_ = false;
+    too_small_ = false;
+    cursor_visibility_ = -1;
+    clearok(curscr, TRUE);
+}
+
+void ScreenPainter::paint(const pc::Screen& screen) {
+    int rows = 0, cols = 0;
+    getmaxyx(stdscr, rows, cols);
+    if (rows < pc::Screen::kRows || cols < pc::Screen::kCols) {
+        paint_too_small(rows, cols);
+    } else {
+        paint_cells(screen);
+        show_cursor(screen);
+    }
+    refresh();
+}
+
+void ScreenPainter::paint_cells(const pc::Screen& screen) {
+    if (too_small_ || screen.blink() != blink_) valid_ = false;
+    if (too_small_) erase();
+    too_small_ = false;
+    blink_ = screen.blink();
+    for (int r = 0; r < pc::Screen::kRows; ++r) {
+        for (int c = 0; c < pc::Screen::kCols; ++c) {
+            pc::Cell& shown = drawn_[r * pc::Screen::kCols + c];
+            const pc::Cell cell = screen.cell(r, c);
+            if (valid_ && shown == cell) continue;
+            draw_cell(r, c, cell, blink_);
+            shown = cell;
+        }
+    }
+    valid_ = true;
+}
+
+void ScreenPainter::paint_too_small(int rows, int cols) {
+    if (too_small_) return;
+    too_small_ = true;
+    valid_ = false;
+    erase();
+    const std::string message = "This program needs a terminal of at least 80x25; this one is " +
+                                std::to_string(cols) + "x" + std::to_string(rows) + ".";
+    const int width = std::min<int>(static_cast<int>(message.size()), cols);
+    mvaddnstr(rows / 2, (cols - width) / 2, message.c_str(), width);
+    curs_set(0);
+    cursor_visibility_ = 0;
+}
+
+void ScreenPainter::draw_cell(int row, int col, pc::Cell cell, bool blink_enabled) {
+    const CellStyle style = style_for(cell.attr, blink_enabled, colours_);
+    attr_t attrs = A_NORMAL;
+    if (style.bold) attrs |= A_BOLD;
+    if (style.blink) attrs |= A_BLINK;
+    if (style.reverse) attrs |= A_REVERSE;
+    const wchar_t glyph[2] = {utf8_ ? static_cast<wchar_t>(pc::cp437::to_unicode(cell.ch))
+                                    : static_cast<wchar_t>(pc::cp437::to_ascii(cell.ch)),
+                              L'\0'};
+    cchar_t cc;
+    setcchar(&cc, glyph, attrs, pair_for(style), nullptr);
+    // The bottom-right cell cannot advance the cursor; curses reports that but draws it.
+    mvadd_wch(row, col, &cc);
+}
+
+short ScreenPainter::pair_for(const CellStyle& style) {
+    if (style.fg < 0) return 0;
+    if (style.fg == COLOR_WHITE && style.bg == COLOR_BLACK) return 0;  // curses' own pair
+    short& pair = pairs_[style.fg * 16 + style.bg];
+    if (pair == 0 && next_pair_ < COLOR_PAIRS && init_pair(next_pair_, style.fg, style.bg) == OK)
+        pair = next_pair_++;
+    return pair;
+}
+
+void ScreenPainter::show_cursor(const pc::Screen& screen) {
+    move(screen.cursor_row(), screen.cursor_col());
+    const int visibility = cursor_visibility(screen.cursor_shape());
+    if (visibility == cursor_visibility_) return;
+    cursor_visibility_ = visibility;
+    curs_set(visibility);
+}
+
+}  // namespace terminal

@@ -1,0 +1,52 @@
+// Draws the 80x25 text screen on the curses screen: only the cells that changed since the
+// last picture, the attributes as colours, the cursor at its place and in its shape.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "pc/screen.h"
+
+namespace terminal {
+
+// How one text attribute looks on a terminal with this many colours (0: none).
+struct CellStyle {
+    short fg = -1, bg = -1;  // curses colour numbers; -1 where the terminal has no colour
+    bool bold = false, blink = false, reverse = false;
+    friend bool operator==(const CellStyle&, const CellStyle&) = default;
+};
+CellStyle style_for(uint8_t attr, bool blink_enabled, int colours);
+
+class ScreenPainter {
+  public:
+    // utf8: the terminal shows code page 437 as Unicode; else as ASCII stand-ins.
+    explicit ScreenPainter(bool utf8);
+
+    // After curses has started: sets up colours if the terminal has them.
+    void start();
+    void paint(const pc::Screen& screen);
+    // The terminal was resized or garbled: the next paint draws everything.
+    void invalidate();
+    // The terminal is too small for the screen and shows a message instead.
+    bool too_small() const { return too_small_; }
+
+  private:
+    void paint_cells(const pc::Screen& screen);
+    void paint_too_small(int rows, int cols);
+    void draw_cell(int row, int col, pc::Cell cell, bool blink_enabled);
+    short pair_for(const CellStyle& style);
+    void show_cursor(const pc::Screen& screen);
+
+    bool utf8_;
+    int colours_ = 0;
+    bool valid_ = false;      // drawn_ is what the terminal shows
+    bool too_small_ = false;  // the terminal shows the size message
+    bool blink_ = true;       // the blink setting drawn_ was painted with
+    std::array<pc::Cell, pc::Screen::kRows * pc::Screen::kCols> drawn_{};
+    std::vector<short> pairs_;  // colour pair per fg/bg combination, 0 = not made yet
+    short next_pair_ = 1;
+    int cursor_visibility_ = -1;
+};
+
+}  // namespace terminal

@@ -1,0 +1,219 @@
+#include "terminal/terminal_host.h"
+
+#include <curses.h>
+#include <langinfo.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "pc/cp437.h"
+#include "pc/key_codes.h"
+#include "pc/screen.h"
+#include "terminal/capabilities.h"
+#include "terminal/key_map.h"
+#include "terminal/screen_painter.h"
+#include "terminal/screen_text.h"
+#include "terminal/signal_guard.h"
+
+namespace terminal {
+
+namespace {
+
+constexpr int kEscapeDelayMs = 25;  // an Escape on its own arrives at once
+constexpr char32_t kEscape = 0x1B;
+
+bool locale_is_utf8() {
+    return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+}
+
+// What one read from the terminal gave.
+struct Input {
+    enum Kind { none, key, resized, ignored } kind = none;
+    uint16_t code = 0;
+};
+
+Input as_input(std::optional<uint16_t> code) {
+    return code ? Input{Input::key, *code} : Input{Input::ignored};
+}
+
+class TerminalHost final : public pc::Host {
+  public:
+    explicit TerminalHost(bool utf8) : utf8_(utf8), painter_(utf8) {}
+    ~TerminalHost() override { stop_curses(); }
+
+    std::vector<uint16_t> type_ahead() override { return {}; }
+    std::optional<uint16_t> poll_key() override;
+    std::optional<uint16_t> wait_key(const pc::Screen& screen) override;
+    void screen_mode_entered() override { start_curses(); }
+    void console_text(std::string_view text) override;
+    void bell() override;
+    void program_exit(const pc::Screen& screen, int status) override;
+
+    std::istream& in() override { return std::cin; }
+    std::ostream& out() override { return std::cout; }
+    std::ostream& err() override { return std::cerr; }
+
+  private:
+    bool start_curses();
+    void stop_curses();
+    void paint(const pc::Screen& screen);
+    Input read(bool wait);
+    Input after_escape();
+
+    bool utf8_;
+    ScreenPainter painter_;
+    std::optional<SignalGuard> guard_;
+    SCREEN* curses_ = nullptr;
+    std::optional<uint64_t> painted_version_;
+};
+
+bool TerminalHost::start_curses() {
+    if (curses_) return true;
+    std::cout.flush();
+    guard_.emplace();
+    curses_ = newterm(nullptr, stdout, stdin);
+    if (!curses_) {
+        guard_.reset();
+        return false;
+    }
+    guard_->arm();
+    cbreak();  // Ctrl-C still interrupts
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    keypad(stdscr, TRUE);
+    meta(stdscr, TRUE);
+    set_escdelay(kEscapeDelayMs);
+    painter_.start();
+    painted_version_.reset();
+    return true;
+}
+
+void TerminalHost::stop_curses() {
+    if (!curses_) return;
+    endwin();
+    delscreen(curses_);
+    curses_ = nullptr;
+    guard_.reset();
+}
+
+void TerminalHost::paint(const pc::Screen& screen) {
+    if (painted_version_ == screen.version()) return;
+    painter_.paint(screen);
+    painted_version_ = screen.version();
+}
+
+Input TerminalHost::read(bool wait) {
+    timeout(wait ? -1 : 0);
+    wint_t c = 0;
+    switch (get_wch(&c)) {
+        case KEY_CODE_YES:
+            if (c == KEY_RESIZE) return {Input::resized};
+            return as_input(bios_code_for_function_key(static_cast<int>(c)));
+        case OK:
+            if (c == kEscape) return after_escape();
+            return as_input(bios_code_for_character(static_cast<char32_t>(c)));
+        default:
+            if (wait && errno == EINTR) return {Input::ignored};
+            return {Input::none};
+    }
+}
+
+// Terminals send Alt with a letter as Escape followed at once by the letter; anything else
+// that is already there is put back to be read on its own.
+Input TerminalHost::after_escape() {
+    timeout(0);
+    wint_t c = 0;
+    const int got = get_wch(&c);
+    if (got == OK) {
+        if (const auto alt = bios_code_for_alt(static_cast<char32_t>(c))) return {Input::key, *alt};
+        unget_wch(static_cast<wchar_t>(c));
+    } else if (got == KEY_CODE_YES) {
+        ungetch(static_cast<int>(c));
+    }
+    return {Input::key, pc::keys::kEsc};
+}
+
+std::optional<uint16_t> TerminalHost::poll_key() {
+    if (!curses_) return std::nullopt;  // streaming: keys wait in the line until asked for
+    for (;;) {
+        const Input in = read(false);
+        if (in.kind == Input::key) return in.code;
+        if (in.kind == Input::none) return std::nullopt;
+        if (in.kind == Input::resized) {
+            painter_.invalidate();
+            painted_version_.reset();
+        }
+    }
+}
+
+std::optional<uint16_t> TerminalHost::wait_key(const pc::Screen& screen) {
+    if (const auto key = poll_key()) return key;
+    // A program that waits for a key is interactive even if it never set up the screen.
+    if (!start_curses()) return std::nullopt;
+    for (;;) {
+        paint(screen);
+        const Input in = read(true);
+        switch (in.kind) {
+            case Input::none: return std::nullopt;
+            case Input::resized:
+                painter_.invalidate();
+                painted_version_.reset();
+                break;
+            case Input::key:
+                if (!painter_.too_small()) return in.code;  // nobody sees what the key would do
+                break;
+            case Input::ignored: break;
+        }
+    }
+}
+
+void TerminalHost::console_text(std::string_view text) {
+    if (curses_) return;  // the screen shows it
+    std::string shown;
+    for (char c : text) {
+        const auto byte = static_cast<uint8_t>(c);
+        if (c == '\a') continue;  // rung through bell()
+        if (byte >= 0x80)
+            shown += utf8_ ? std::string(pc::cp437::to_utf8(byte))
+                           : std::string(1, pc::cp437::to_ascii(byte));
+        else
+            shown += c;
+    }
+    std::cout << shown << std::flush;
+}
+
+void TerminalHost::bell() {
+    if (curses_)
+        beep();
+    else
+        std::cout << '\a' << std::flush;
+}
+
+void TerminalHost::program_exit(const pc::Screen& screen, int) {
+    if (!curses_) {
+        std::cout.flush();
+        return;
+    }
+    const bool picture_goes_away = !capability("rmcup").empty();
+    stop_curses();
+    // Leave the last picture behind, as the program's own screen would have stayed.
+    if (picture_goes_away) std::cout << screen_text(screen, utf8_);
+    std::cout.flush();
+}
+
+}  // namespace
+
+std::unique_ptr<pc::Host> open_terminal_host() {
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return nullptr;
+    std::setlocale(LC_CTYPE, "");
+    if (!terminal_is_known()) return nullptr;
+    return std::make_unique<TerminalHost>(locale_is_utf8());
+}
+
+}  // namespace terminal

@@ -1,0 +1,166 @@
+// The terminal front end as a person meets it: the probe program in a tmux window.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "tmux_session.h"
+
+namespace {
+
+using tmuxtest::shell_quote;
+using tmuxtest::TmuxSession;
+
+class ProbeInTmux : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!tmuxtest::tmux_available()) GTEST_SKIP() << "tmux is not installed";
+        char tmpl[] = "/tmp/vnb-terminal-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+    }
+    void TearDown() override {
+        session_.reset();
+        if (!dir_.empty()) std::filesystem::remove_all(dir_);
+    }
+
+    // The probe with args, between a line before it and its exit status after it; before and
+    // after: more shell commands around those.
+    TmuxSession& start(const std::string& args, int width = 80, int height = 25,
+                       const std::string& before = "", const std::string& after = "") {
+        const std::string command =
+            "unset VNOTEBOOK_KEYS VNOTEBOOK_SCREEN VNOTEBOOK_TRACE; "
+            "export VNOTEBOOK=" +
+            shell_quote(dir_ + "/machine") + "; " + before + "echo BEFORE; " +
+            shell_quote(PROBE_PATH) + " " + args + "; echo \"[exit $?]\"" +
+            (after.empty() ? "" : "; " + after);
+        session_ = std::make_unique<TmuxSession>(command, width, height);
+        return *session_;
+    }
+
+    void expect_menu(const TmuxSession& t, const std::string& count, const std::string& key) {
+        ASSERT_TRUE(t.wait_for(5, 0, "count " + count)) << t.row(5);
+        ASSERT_TRUE(t.wait_for(6, 0, "key " + key)) << t.row(6);
+        const auto rows = t.capture();
+        EXPECT_EQ(rows[0], "PROBE MENU");
+        EXPECT_EQ(rows[1], "");
+        EXPECT_EQ(rows[2], "1) count");
+        EXPECT_EQ(rows[3], "Esc) quit");
+        EXPECT_EQ(rows[8], "╔══╗ │█░");
+        EXPECT_EQ(rows[9], "CCCCCCCCCC");
+        EXPECT_EQ(t.query("#{cursor_y},#{cursor_x}"), "12,5");
+    }
+
+    std::string dir_;
+    std::unique_ptr<TmuxSession> session_;
+};
+
+TEST_F(ProbeInTmux, TextStreamsLikeAnOrdinaryCommandUntilTheScreenIsUsed) {
+    TmuxSession& t = start("stream");
+    ASSERT_NE(t.wait_for_text("[exit 0]"), -1);
+    const auto rows = t.capture();
+    EXPECT_EQ(rows[0], "BEFORE");
+    EXPECT_EQ(rows[1], "streamed line");
+    EXPECT_EQ(rows[2], "[exit 0]");
+}
+
+TEST_F(ProbeInTmux, MenuShowsTheScreenAndTakesKeysAsBiosCodes) {
+    TmuxSession& t = start("menu");
+    expect_menu(t, "0", "0000");
+    EXPECT_EQ(t.query("#{alternate_on}"), "1");
+
+    const std::pair<std::string, std::string> keys[] = {
+        {"Down", "50E0"}, {"PageUp", "49E0"}, {"DC", "53E0"},     {"F1", "3B00"},  {"F12", "8600"},
+        {"M-x", "2D00"},  {"Enter", "1C0D"},  {"BSpace", "0E08"}, {"Tab", "0F09"}, {"C-a", "1E01"},
+    };
+    for (const auto& [name, code] : keys) {
+        t.key(name);
+        expect_menu(t, "0", code);
+        if (HasFatalFailure()) return;
+    }
+    t.type("1");
+    expect_menu(t, "1", "0231");
+    t.type("A");
+    expect_menu(t, "1", "1E41");
+}
+
+TEST_F(ProbeInTmux, EscAloneArrivesAtOnceAndTheLastScreenStaysAfterExit) {
+    TmuxSession& t = start("menu");
+    expect_menu(t, "0", "0000");
+    t.type("1");
+    expect_menu(t, "1", "0231");
+    const auto pressed = std::chrono::steady_clock::now();
+    t.key("Escape");
+    const int exit_row = t.wait_for_text("[exit 7]", std::chrono::seconds(3));
+    ASSERT_NE(exit_row, -1);
+    // Not held back for the second that curses waits by default for the rest of a sequence.
+    EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::milliseconds(800));
+    const auto rows = t.capture();
+    EXPECT_EQ(rows[0], "BEFORE");
+    EXPECT_EQ(rows[1], "streamed line");
+    EXPECT_EQ(rows[2], "PROBE MENU");
+    EXPECT_EQ(rows[7], "count 1");
+    EXPECT_EQ(rows[10], "╔══╗ │█░");
+    EXPECT_EQ(exit_row, 12);  // the picture's blank rows at the bottom are not kept
+    EXPECT_EQ(t.query("#{alternate_on}"), "0");
+    EXPECT_EQ(t.query("#{cursor_flag}"), "1");
+}
+
+TEST_F(ProbeInTmux, AttributesAreShownAsColours) {
+    TmuxSession& t = start("menu");
+    expect_menu(t, "0", "0000");
+    const std::string pane = t.capture_with_colours();
+    // Row 9 is bright white on blue: background 44, foreground bright or bold white.
+    const size_t at = pane.find("CCCCCCCCCC");
+    ASSERT_NE(at, std::string::npos);
+    const std::string before = pane.substr(pane.rfind('\n', at) + 1, at - pane.rfind('\n', at) - 1);
+    EXPECT_NE(before.find("44m"), std::string::npos) << before;
+    EXPECT_TRUE(before.find("97m") != std::string::npos || before.find("1m") != std::string::npos)
+        << before;
+}
+
+TEST_F(ProbeInTmux, InterruptLeavesTheTerminalAsItWas) {
+    const std::string modes = shell_quote(dir_ + "/modes");
+    // The shell catches the interrupt too, so that it lives on to report the status.
+    TmuxSession& t = start("menu", 80, 25, "trap true INT; stty -g > " + modes + ".before; ",
+                           "stty -g > " + modes + ".after; echo DONE");
+    expect_menu(t, "0", "0000");
+    t.key("C-c");
+    ASSERT_NE(t.wait_for_text("[exit 130]"), -1);
+    EXPECT_EQ(t.query("#{alternate_on}"), "0");
+    EXPECT_EQ(t.query("#{cursor_flag}"), "1");
+    EXPECT_EQ(t.query("#{keypad_cursor_flag}"), "0");
+    ASSERT_NE(t.wait_for_text("DONE"), -1);
+    std::ifstream before(dir_ + "/modes.before"), after(dir_ + "/modes.after");
+    std::string b, a;
+    std::getline(before, b);
+    std::getline(after, a);
+    EXPECT_FALSE(b.empty());
+    EXPECT_EQ(a, b);
+}
+
+TEST_F(ProbeInTmux, TooSmallATerminalGetsAMessageUntilItGrows) {
+    TmuxSession& t = start("menu", 60, 20);
+    const std::string message =
+        "This program needs a terminal of at least 80x25; this one is 60x20.";
+    // Cut to the width, centred on the middle row.
+    ASSERT_TRUE(t.wait_for(10, 0, message.substr(0, 60))) << t.row(10);
+    EXPECT_EQ(t.query("#{cursor_flag}"), "0");
+    t.type("1");  // unseen keys are not taken
+    t.resize(100, 30);
+    expect_menu(t, "0", "0000");
+    EXPECT_EQ(t.row(10), "");
+}
+
+TEST_F(ProbeInTmux, AKeyWaitWithoutAScreenShowsTheScreen) {
+    TmuxSession& t = start("wait");
+    ASSERT_TRUE(t.wait_for(1, 0, "press a key:"));
+    t.type("q");
+    ASSERT_NE(t.wait_for_text("[exit 0]"), -1);
+    const int got = t.wait_for_text("got 1071");
+    EXPECT_NE(got, -1);
+}
+
+}  // namespace

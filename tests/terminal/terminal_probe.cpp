@@ -1,0 +1,56 @@
+// A small interactive program on the platform, for driving the terminal front end the way a
+// tool's menu does: it streams a line, then (unless told "stream") shows a screen, reads keys
+// and redraws until Esc.
+#include <string_view>
+
+#include "pc/pc.h"
+#include "vnotebook/launch.h"
+
+namespace {
+
+constexpr uint16_t kEsc = 0x011B;
+
+void bios(pc::Pc& pc, uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
+    pc::Regs r;
+    r.a.set_x(ax);
+    r.b.set_x(bx);
+    r.c.set_x(cx);
+    r.d.set_x(dx);
+    pc.int86(0x10, r);
+}
+
+void draw_menu(pc::Pc& pc, int count, uint16_t key) {
+    bios(pc, 0x0003);
+    pc.print("PROBE MENU\n\n1) count\nEsc) quit\n\n");
+    pc.printf("count %d\nkey %04X\n\n", count, key);
+    pc.print("\xC9\xCD\xCD\xBB \xB3\xDB\xB0\n");
+    bios(pc, 0x0200, 0, 0, 0x0900);  // row 9
+    bios(pc, 0x0943, 0x001F, 10);    // ten bright-white-on-blue cells
+    bios(pc, 0x0200, 0, 0, 0x0C05);  // row 12, column 5
+    bios(pc, 0x0100, 0, 0x000E);     // block cursor
+}
+
+int probe(pc::Pc& pc, int argc, char** argv) {
+    const std::string_view mode = argc > 1 ? argv[1] : "menu";
+    pc.print("streamed line\n");
+    if (mode == "stream") return 0;
+    if (mode == "wait") {
+        pc.print("press a key: ");
+        pc.printf("got %04X\n", pc.read_key());
+        return 0;
+    }
+    int count = 0;
+    uint16_t key = 0;
+    for (;;) {
+        draw_menu(pc, count, key);
+        key = pc.read_key();
+        if (key == kEsc) return 7;
+        if ((key & 0xFF) == '1') ++count;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return vnotebook::launch(argc, argv, probe);
+}
