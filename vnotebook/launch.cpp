@@ -8,16 +8,13 @@
 #include <memory>
 #include <optional>
 
+#include "terminal/terminal_host.h"
 #include "vnotebook/key_script.h"
 #include "vnotebook/machine_store.h"
 #include "vnotebook/screen_recorder.h"
 #include "vnotebook/script_host.h"
 #include "vnotebook/session.h"
 #include "vnotebook/trace.h"
-
-#ifdef VNOTEBOOK_HAS_TERMINAL
-#include "terminal/terminal_host.h"
-#endif
 
 namespace vnotebook {
 
@@ -59,11 +56,9 @@ Setup read_setup() {
 // The terminal when a person is at one and no script speaks for them; else the script (an
 // empty one without VNOTEBOOK_KEYS, so a batch run never waits).
 std::unique_ptr<pc::Host> pick_host(std::optional<KeyScript>& script) {
-#ifdef VNOTEBOOK_HAS_TERMINAL
     if (!script && isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
         if (auto host = terminal::open_terminal_host()) return host;
     }
-#endif
     return std::make_unique<ScriptHost>(script.value_or(KeyScript{}),
                                         HostStreams{std::cin, std::cout, std::cerr}, &std::cout);
 }
