@@ -160,6 +160,9 @@ class MachineDirectory::Lock {
     static int open_lock(const MachineDirectory& m) {
         std::string path = m.file(kLockFile);
         int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        // A machine on a read-only medium can still be read.
+        if (fd < 0 && (errno == EACCES || errno == EROFS))
+            fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) fail_io("cannot open", path);
         return fd;
     }

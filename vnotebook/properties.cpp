@@ -29,6 +29,36 @@ bool is_hex_digit(char c) {
     return std::isxdigit(static_cast<unsigned char>(c)) != 0;
 }
 
+// Values are kept in machine.json, whose strings are Unicode: well-formed UTF-8 only (no
+// overlong forms, no surrogates, nothing past U+10FFFF).
+bool valid_utf8(std::string_view s) {
+    for (size_t i = 0; i < s.size();) {
+        auto b = static_cast<unsigned char>(s[i]);
+        size_t n = 0;                        // continuation bytes
+        unsigned char lo = 0x80, hi = 0xBF;  // range of the first continuation byte
+        if (b >= 0xC2 && b <= 0xDF) {
+            n = 1;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            n = 2;
+            lo = b == 0xE0 ? 0xA0 : 0x80;
+            hi = b == 0xED ? 0x9F : 0xBF;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            n = 3;
+            lo = b == 0xF0 ? 0x90 : 0x80;
+            hi = b == 0xF4 ? 0x8F : 0xBF;
+        } else if (b >= 0x80) {
+            return false;
+        }
+        if (n > s.size() - i - 1) return false;
+        for (size_t k = 1; k <= n; ++k) {
+            auto c = static_cast<unsigned char>(s[i + k]);
+            if (c < (k == 1 ? lo : 0x80) || c > (k == 1 ? hi : 0xBF)) return false;
+        }
+        i += n + 1;
+    }
+    return true;
+}
+
 // --- canonical values -------------------------------------------------------------------
 
 Canonical flag_value(std::string_view v) {
@@ -285,7 +315,7 @@ std::optional<std::string> canonical_key(std::string_view key) {
 
 std::pair<std::string, std::string> check_property(std::string_view key, std::string_view value) {
     Found f = find_or_throw(key);
-    auto v = f.entry->value(value);
+    auto v = valid_utf8(value) ? f.entry->value(value) : std::nullopt;
     if (!v)
         throw BadInput("bad value \"" + std::string(value) + "\" for " + f.key + " (" +
                        f.entry->property.help + ")");

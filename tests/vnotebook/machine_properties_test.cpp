@@ -38,6 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Accepted{"smbios.present", "true", "smbios.present", "true"},
                     Accepted{"smbios.board", "TS21 Board", "smbios.board", "TS21 Board"},
                     Accepted{"smbios.maker", "", "smbios.maker", ""},
+                    Accepted{"smbios.maker", "Öst 测 \xF0\x9F\x98\x80", "smbios.maker",
+                             "Öst 测 \xF0\x9F\x98\x80"},
                     Accepted{"rom.signature", "KR", "rom.signature", "KR "},
                     Accepted{"rom.signature", "", "rom.signature", "   "},
                     Accepted{"pci.01:00.0", "0x10de:0407", "pci.01:00.0", "10DE:0407"},
@@ -86,6 +88,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Refused{"smbios.present", "yes", "\"yes\""},
         Refused{"smbios.board", "A\tB", "smbios.board"},
+        // every value must be well-formed UTF-8, since machine.json holds it
+        Refused{"smbios.board", "TS20 \xE9", "smbios.board"},
+        Refused{"smbios.maker", "\xC3", "smbios.maker"},
+        Refused{"smbios.maker", "\xC0\xAF", "smbios.maker"},
+        Refused{"smbios.maker", "\xED\xA0\x80", "smbios.maker"},
+        Refused{"smbios.maker", "\xF4\x90\x80\x80", "smbios.maker"},
         Refused{"rom.signature", "OS10", "\"OS10\""}, Refused{"pci.01:00.0", "10DE", "\"10DE\""},
         Refused{"pci.01:00.0", "10000:0001", "\"10000:0001\""},
         Refused{"pci.01:00.0.subsystem", "none", "\"none\""},
