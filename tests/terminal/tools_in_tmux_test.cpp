@@ -1,0 +1,109 @@
+// The menu tools in a real terminal: open a page, type a value, save it, and find it both on
+// the screen and in the machine's area.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "tmux_session.h"
+
+namespace {
+
+using tmuxtest::shell_quote;
+using tmuxtest::TmuxSession;
+
+class ToolInTmux : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!tmuxtest::tmux_available()) GTEST_SKIP() << "tmux is not installed";
+        char tmpl[] = "/tmp/vnb-tools-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+    }
+    void TearDown() override {
+        session_.reset();
+        if (!dir_.empty()) std::filesystem::remove_all(dir_);
+    }
+
+    TmuxSession& start(const std::string& program) {
+        const std::string command = "unset VNOTEBOOK_KEYS VNOTEBOOK_SCREEN VNOTEBOOK_TRACE; cd " +
+                                    shell_quote(dir_) + "; VNOTEBOOK=" + shell_quote(machine()) +
+                                    " " + shell_quote(program) + "; echo \"[exit $?]\"";
+        session_ = std::make_unique<TmuxSession>(command, 80, 25);
+        return *session_;
+    }
+    std::string machine() const { return dir_ + "/machine"; }
+    std::string area(size_t offset, size_t n) const {
+        std::ifstream f(machine() + "/area.bin", std::ios::binary);
+        const std::string all((std::istreambuf_iterator<char>(f)), {});
+        return all.size() >= offset + n ? all.substr(offset, n) : std::string();
+    }
+    std::string cursor() const { return session_->query("#{cursor_y},#{cursor_x}"); }
+
+    std::string dir_;
+    std::unique_ptr<TmuxSession> session_;
+};
+
+#ifdef TESSKAR_PATH
+TEST_F(ToolInTmux, TesskarAssetTagPage) {
+    TmuxSession& t = start(TESSKAR_PATH);
+    ASSERT_TRUE(t.wait_for(1, 0, " ****************************** OSTREL CONFIDENTIAL"));
+    t.type("2");
+    ASSERT_TRUE(t.wait_for(5, 0, "          ASSSET Tag         : [                    ]"));
+    EXPECT_EQ(t.row(6), "          OFFSET             : B0h");
+    EXPECT_EQ(cursor(), "5,32");
+    t.type("TAG-42");
+    ASSERT_TRUE(t.wait_for(5, 32, "TAG-42              ]"));
+    t.key("Enter");
+    ASSERT_TRUE(t.wait_for(15, 0, "          Write successfully........"));
+    EXPECT_EQ(area(0xB0, 20), "TAG-42              ");
+    t.type("x");  // any key back to the menu
+    ASSERT_TRUE(t.wait_for(9, 0, "    (1) Read Product information from EEPROM"));
+    t.key("Escape");
+    ASSERT_NE(t.wait_for_text("[exit 1]"), -1);
+    EXPECT_EQ(t.query("#{alternate_on}"), "0");
+}
+#endif
+
+#ifdef DOVEL_PATH
+TEST_F(ToolInTmux, DovelSerialNumberEditor) {
+    TmuxSession& t = start(DOVEL_PATH);
+    ASSERT_TRUE(t.wait_for(21, 0, "Please Enter Your Choice:"));
+    EXPECT_EQ(t.row(5), "<3>  : Read/write Serial Number from/to EEPROM.  (Max.=10 characters)");
+    t.type("3");
+    ASSERT_TRUE(t.wait_for(1, 0, "SERIAL NUMBER       : [SN00000001]"));
+    EXPECT_EQ(cursor(), "1,23");
+    t.type("SN77");  // overtypes the first four characters
+    ASSERT_TRUE(t.wait_for(1, 23, "SN77000001]"));
+    EXPECT_EQ(cursor(), "1,27");
+    t.key("Enter");
+    ASSERT_TRUE(t.wait_for(21, 0, "Please Enter Your Choice:"));
+    EXPECT_EQ(area(0x00, 10), "SN77000001");
+    t.key("Escape");
+    ASSERT_NE(t.wait_for_text("[exit "), -1);
+}
+#endif
+
+#ifdef KORDU_PATH
+TEST_F(ToolInTmux, KorduSerialNumberDialog) {
+    TmuxSession& t = start(KORDU_PATH);
+    const int choice = t.wait_for_text("Please Enter Your Choice:");
+    ASSERT_NE(choice, -1);
+    EXPECT_EQ(t.row(choice), "                        Please Enter Your Choice:");
+    t.type("1");
+    ASSERT_NE(t.wait_for_text(" Serial Number: [SN00000001]"), -1);
+    const int field = t.wait_for_text(" Write:[SN00000001]");
+    ASSERT_NE(field, -1);
+    EXPECT_EQ(cursor(), std::to_string(field) + ",8");
+    t.type("KD");  // the dialog starts in replace mode
+    ASSERT_TRUE(t.wait_for(field, 0, " Write:[KD00000001]"));
+    t.key("Enter");
+    ASSERT_NE(t.wait_for_text("Write Succeed!"), -1);
+    EXPECT_EQ(area(0x00, 10), "KD00000001");
+}
+#endif
+
+}  // namespace
