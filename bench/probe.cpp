@@ -2,7 +2,7 @@
 // area through the embedded controller as a DOS tool would.
 //   probe dump                 the 256 bytes as hex, 16 a line
 //   probe fill START END XX    writes XX from START to END, "ok OFF" after each accepted byte
-//   probe key                  waits for one key and prints its code
+//   probe key                  waits for one key and prints its code on the console
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -76,9 +76,7 @@ int probe(pc::Pc& pc, int argc, char** argv) {
     if (cmd == "dump") return dump(pc);
     if (cmd == "fill" && argc == 5) return fill(pc, argv);
     if (cmd == "key") {
-        char buf[8];
-        std::snprintf(buf, sizeof buf, "%04X", pc.read_key());
-        pc.host().out() << buf << '\n';
+        pc.printf("%04X\n", pc.read_key());
         return 0;
     }
     pc.host().err() << "usage: probe dump | fill START END XX | key\n";

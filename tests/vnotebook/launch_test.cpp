@@ -159,9 +159,9 @@ TEST_F(Launch, KeysScreenFramesAndTraceFromTheEnvironment) {
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, "1E61\n");  // type-ahead: no wait, so only the exit frame
     }
-    const std::string frames = slurp(screen);
-    EXPECT_EQ(frames.find("--- screen 1 exit cursor 0,0 underline\n"), 0u);
-    EXPECT_EQ(frames.rfind("--- screen 1 exit"), frames.size() / 2);  // appended per run
+    const std::string frame =
+        "--- screen 1 exit cursor 1,0 underline\n1E61\n" + std::string(24, '\n');
+    EXPECT_EQ(slurp(screen), frame + frame);  // appended run after run
 
     const auto dump = run({"dump"}, env({{"VNOTEBOOK_TRACE", trace}}));
     EXPECT_EQ(dump.status, 0);
