@@ -1,6 +1,10 @@
 #include "vnotebook/embedded_controller.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "tests/vnotebook/board.h"
 
@@ -75,6 +79,23 @@ TEST(EmbeddedController, AcceptedWriteIsInTheAreaBeforeTheStatusCanBeSeen) {
     EXPECT_EQ(polls_until_answer(b), 2);
     EXPECT_EQ(b.in(EC::kDataPort), EC::kAccepted);
     EXPECT_EQ(read_exchange(b, 0xB0).answer, 0x5A);
+}
+
+TEST(EmbeddedController, AcceptedWriteIsOnDiskBeforeTheStatusCanBeSeen) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("ec_durable." + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    {
+        auto machine = vnotebook::Machine::open_directory(dir.string());
+        vnotebook::Session session(*machine);
+        session.out8(EC::kCommandPort, EC::kWriteByte);
+        session.out8(EC::kDataPort, 0x42);
+        session.out8(EC::kDataPort, 0x99);
+        std::ifstream area(dir / "area.bin", std::ios::binary);
+        area.seekg(0x42);
+        EXPECT_EQ(area.get(), 0x99);
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST(EmbeddedController, FeByteReadsAsFeEveryTime) {
