@@ -98,7 +98,7 @@ Canonical pci_device_value(std::string_view v) {
 }
 
 Canonical count_value(std::string_view v) {
-    auto n = parse_hex(v, 0xFFFF);
+    auto n = parse_hex(v);
     if (!n) return std::nullopt;
     return hex(*n);
 }
@@ -113,8 +113,10 @@ Canonical ec_fault_value(std::string_view v) {
         uint32_t max;
         int width;
     };
-    static constexpr Mode kModes[] = {
-        {"late", 0xFFFF, 1}, {"resend", 0xFFFF, 1}, {"status", 0xFF, 2}, {"stick", 0xFF, 2}};
+    static constexpr Mode kModes[] = {{"late", 0xFFFFFFFF, 1},
+                                      {"resend", 0xFFFFFFFF, 1},
+                                      {"status", 0xFF, 2},
+                                      {"stick", 0xFF, 2}};
     size_t eq = v.find('=');
     if (eq == std::string_view::npos) return std::nullopt;
     std::string name = upper(v.substr(0, eq));
@@ -134,7 +136,7 @@ Canonical failure_value(std::string_view v) {
     auto ah = parse_hex(v.substr(0, slash), 0xFF);
     if (!ah) return std::nullopt;
     if (slash == std::string_view::npos) return hex(*ah, 2);
-    auto n = parse_hex(v.substr(slash + 1), 0xFFFF);
+    auto n = parse_hex(v.substr(slash + 1));
     if (!n || *n == 0) return std::nullopt;
     return hex(*ah, 2) + "/" + hex(*n);
 }

@@ -53,9 +53,11 @@ INSTANTIATE_TEST_SUITE_P(
                     Accepted{"ec.fault", "status=e", "ec.fault", "status=0E"},
                     Accepted{"ec.fault", "STICK=b0", "ec.fault", "stick=B0"},
                     Accepted{"ec.latency", "0x0", "ec.latency", "0"},
-                    Accepted{"ec.latency", "ffff", "ec.latency", "FFFF"},
+                    Accepted{"ec.latency", "ffffffff", "ec.latency", "FFFFFFFF"},
+                    Accepted{"ec.fault", "late=10000", "ec.fault", "late=10000"},
                     Accepted{"fail.5f01", "86", "fail.5F01", "86"},
                     Accepted{"fail.9610.0098", "0x1/2", "fail.9610.0098", "01/2"},
+                    Accepted{"fail.E81A", "86/0010", "fail.E81A", "86/10"},
                     Accepted{"fail.E845.1", "none", "fail.E845.1", "none"}));
 
 struct Refused {
@@ -98,10 +100,10 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"pci.01:00.0", "10000:0001", "\"10000:0001\""},
         Refused{"pci.01:00.0.subsystem", "none", "\"none\""},
         Refused{"ec.fault", "late", "\"late\""},
-        Refused{"ec.fault", "late=10000", "\"late=10000\""},
+        Refused{"ec.fault", "late=100000000", "\"late=100000000\""},
         Refused{"ec.fault", "status=100", "\"status=100\""},
         Refused{"ec.fault", "stick=", "\"stick=\""}, Refused{"ec.fault", "slow=3", "\"slow=3\""},
-        Refused{"ec.latency", "-1", "\"-1\""}, Refused{"ec.latency", "10000", "\"10000\""},
+        Refused{"ec.latency", "-1", "\"-1\""}, Refused{"ec.latency", "100000000", "\"100000000\""},
         Refused{"fail.5F01", "100", "\"100\""}, Refused{"fail.5F01", "86/0", "\"86/0\""},
         Refused{"fail.5F01", "86/", "\"86/\""},
         // keys: unknown names list the valid ones; families check their pattern

@@ -196,8 +196,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "{\"format\": 1, \"properties\": {\"ec.latnecy\": \"3\"}}",
                 {"properties.ec.latnecy", "unknown property", "ec.latency"}},
         BadFile{"machine.json",
-                "{\"format\": 1, \"properties\": {\"ec.latency\": \"10000\"}}",
-                {"properties.ec.latency", "\"10000\""}},
+                "{\"format\": 1, \"properties\": {\"ec.latency\": \"100000000\"}}",
+                {"properties.ec.latency", "\"100000000\""}},
         BadFile{"machine.json", "{\"format\": 1, \"colour\": \"blue\"}", {"\"colour\""}}));
 
 TEST_F(MachineDir, WritesOutsideTheAreaAndBadBlobNamesAreRefused) {
