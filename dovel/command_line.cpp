@@ -57,9 +57,7 @@ std::optional<std::string> collect_value(Args& args) {
         const std::string word = first_word(args.vector[args.index + 1]);
         if (is_switch_word(word)) break;
         ++args.index;
-        value += ' ';
-        value += word;
-        if (value.size() > kArgValueMax) break;
+        if (value.size() < kArgValueMax) value += ' ' + word;
     }
     if (value.size() > kArgValueMax) value.resize(kArgValueMax);
     return value;
