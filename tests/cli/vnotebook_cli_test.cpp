@@ -225,7 +225,9 @@ TEST_F(VnotebookCommand, BadMachineFilesAreExitTwo) {
     EXPECT_EQ(r.err, "vnotebook: " + machine_ +
                          "/machine.json: key \"properties.ec.fault\" must be a string\n");
 
+    // init needs nothing of the old machine, so it mends a broken one.
     ok({"init"});
+    EXPECT_EQ(ok({"get", "ec.fault"}).out, "none\n");
     std::ofstream(machine_ + "/area.bin", std::ios::app) << "x";
     r = run({"peek"});
     EXPECT_EQ(r.status, 2);
