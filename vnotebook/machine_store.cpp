@@ -106,6 +106,15 @@ void remove_orphans(const std::string& dir) {
         if (orphan(entry.path().filename().string())) fs::remove(entry.path(), ec);
 }
 
+const std::string& make_directory(const std::string& dir) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (!fs::is_directory(dir))
+        throw BadInput("cannot use " + dir + " as a machine directory" +
+                       (ec ? ": " + ec.message() : ": not a directory"));
+    return dir;
+}
+
 bool blob_char(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
            c == '-';
@@ -179,12 +188,7 @@ std::unique_ptr<Machine> Machine::open_directory(const std::string& dir,
 
 std::unique_ptr<MachineDirectory> MachineDirectory::open(const std::string& dir,
                                                          std::string_view profile_if_new) {
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (!fs::is_directory(dir))
-        throw BadInput("cannot use " + dir + " as a machine directory" +
-                       (ec ? ": " + ec.message() : ": not a directory"));
-    std::unique_ptr<MachineDirectory> m(new MachineDirectory(dir));
+    std::unique_ptr<MachineDirectory> m(new MachineDirectory(make_directory(dir)));
     Lock lock(*m, true);
     remove_orphans(dir);
     m->make_missing_files(profile_if_new);
@@ -196,14 +200,10 @@ std::unique_ptr<MachineDirectory> MachineDirectory::open(const std::string& dir,
 std::unique_ptr<MachineDirectory> MachineDirectory::create(const std::string& dir,
                                                            std::string_view profile) {
     MachineImage image = profile_image(profile);  // an unknown name changes nothing
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (!fs::is_directory(dir))
-        throw BadInput("cannot use " + dir + " as a machine directory" +
-                       (ec ? ": " + ec.message() : ": not a directory"));
-    std::unique_ptr<MachineDirectory> m(new MachineDirectory(dir));
+    std::unique_ptr<MachineDirectory> m(new MachineDirectory(make_directory(dir)));
     Lock lock(*m, true);
     remove_orphans(dir);
+    std::error_code ec;
     for (const auto& entry : fs::directory_iterator(dir)) {
         std::string name = entry.path().filename().string();
         if (name.ends_with(kBlobSuffix) && name != kAreaFile) fs::remove(entry.path(), ec);
