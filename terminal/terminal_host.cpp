@@ -49,7 +49,7 @@ class TerminalHost final : public pc::Host {
     std::vector<uint16_t> type_ahead() override { return {}; }
     std::optional<uint16_t> poll_key() override;
     std::optional<uint16_t> wait_key(const pc::Screen& screen) override;
-    void screen_mode_entered() override { start_curses(); }
+    void screen_mode_entered() override;
     void console_text(std::string_view text) override;
     void bell() override;
     void program_exit(const pc::Screen& screen, int status) override;
@@ -65,7 +65,12 @@ class TerminalHost final : public pc::Host {
     Input read(bool wait);
     Input after_escape();
 
+    std::string shown_as_text(std::string_view text) const;
+
     bool utf8_;
+    bool screen_used_ = false;  // the program set up the screen (not only waited for a key)
+    std::string held_text_;     // streamed text that came while a key wait showed the screen
+    std::string open_line_;     // the streamed line the terminal's cursor stands in
     ScreenPainter painter_;
     std::optional<SignalGuard> guard_;
     SCREEN* curses_ = nullptr;
@@ -173,8 +178,13 @@ std::optional<uint16_t> TerminalHost::wait_key(const pc::Screen& screen) {
     }
 }
 
-void TerminalHost::console_text(std::string_view text) {
-    if (curses_) return;  // the screen shows it
+void TerminalHost::screen_mode_entered() {
+    screen_used_ = true;
+    held_text_.clear();
+    start_curses();
+}
+
+std::string TerminalHost::shown_as_text(std::string_view text) const {
     std::string shown;
     for (char c : text) {
         const auto byte = static_cast<uint8_t>(c);
@@ -185,7 +195,19 @@ void TerminalHost::console_text(std::string_view text) {
         else
             shown += c;
     }
+    return shown;
+}
+
+void TerminalHost::console_text(std::string_view text) {
+    if (screen_used_) return;  // the screen shows it
+    const std::string shown = shown_as_text(text);
+    if (curses_) {
+        held_text_ += shown;
+        return;
+    }
     std::cout << shown << std::flush;
+    const size_t end = shown.find_last_of("\r\n");
+    open_line_ = end == std::string::npos ? open_line_ + shown : shown.substr(end + 1);
 }
 
 void TerminalHost::bell() {
@@ -196,14 +218,19 @@ void TerminalHost::bell() {
 }
 
 void TerminalHost::program_exit(const pc::Screen& screen, int) {
-    if (!curses_) {
-        std::cout.flush();
-        return;
-    }
-    const bool picture_goes_away = !capability("rmcup").empty();
+    const bool picture_goes_away = curses_ && !capability("rmcup").empty();
     stop_curses();
-    // Leave the last picture behind, as the program's own screen would have stayed.
-    if (picture_goes_away) std::cout << screen_text(screen, utf8_);
+    // Leave the last picture behind, as the program's own screen would have stayed; a program
+    // that only streamed text continues its text where it was. Terminals differ in where
+    // leaving the picture puts the cursor, so the open line is written again from its start.
+    if (picture_goes_away && !open_line_.empty()) std::cout << '\r' << open_line_;
+    if (!screen_used_) {
+        std::cout << held_text_;
+    } else if (picture_goes_away) {
+        if (!open_line_.empty()) std::cout << '\n';
+        std::cout << screen_text(screen, utf8_);
+    }
+    held_text_.clear();
     std::cout.flush();
 }
 

@@ -50,8 +50,10 @@ class ProbeInTmux : public ::testing::Test {
         EXPECT_EQ(rows[3], "Esc) quit");
         EXPECT_EQ(rows[8], "╔══╗ │█░");
         EXPECT_EQ(rows[9], "CCCCCCCCCC");
-        EXPECT_EQ(t.query("#{cursor_y},#{cursor_x}"), "12,5");
+        EXPECT_EQ(cursor(t), "12,5");
     }
+
+    static std::string cursor(const TmuxSession& t) { return t.query("#{cursor_y},#{cursor_x}"); }
 
     std::string dir_;
     std::unique_ptr<TmuxSession> session_;
@@ -154,13 +156,18 @@ TEST_F(ProbeInTmux, TooSmallATerminalGetsAMessageUntilItGrows) {
     EXPECT_EQ(t.row(10), "");
 }
 
-TEST_F(ProbeInTmux, AKeyWaitWithoutAScreenShowsTheScreen) {
+TEST_F(ProbeInTmux, AKeyWaitWithoutAScreenShowsTheScreenThenTheTextGoesOn) {
     TmuxSession& t = start("wait");
-    ASSERT_TRUE(t.wait_for(1, 0, "press a key:"));
+    ASSERT_TRUE(t.wait_for(1, 0, "press a key:"));  // the program's screen, not the shell's
+    EXPECT_EQ(t.row(0), "streamed line");
+    EXPECT_EQ(cursor(t), "1,13");
     t.type("q");
     ASSERT_NE(t.wait_for_text("[exit 0]"), -1);
-    const int got = t.wait_for_text("got 1071");
-    EXPECT_NE(got, -1);
+    const auto rows = t.capture();
+    EXPECT_EQ(rows[0], "BEFORE");
+    EXPECT_EQ(rows[1], "streamed line");
+    EXPECT_EQ(rows[2], "press a key: got 1071");
+    EXPECT_EQ(rows[3], "[exit 0]");
 }
 
 }  // namespace
