@@ -78,6 +78,20 @@ INSTANTIATE_TEST_SUITE_P(
                       Family{settings::kGroup6[0], kExtended},
                       Family{settings::kGroup6[18], kExtended}));
 
+// The machine profiles carry a signature of each family.
+TEST(Menu, ProfilesSelectTheirFamilies) {
+    const std::pair<const char*, std::string> cases[] = {
+        {"dovel-g1", kPanel},      {"dovel-g2", kRegion},     {"dovel-g3", kRegion},
+        {"dovel-g4", kRegion},     {"dovel-g5", kRegion},     {"dovel-g6", kExtended[0]},
+        {"default", kExtended[0]}, {"unsupported", kTail[0]},
+    };
+    for (const auto& [profile, first_item] : cases) {
+        DovelRig r(profile);
+        EXPECT_EQ(r.dovel().status, kNoMoreKeys);
+        EXPECT_EQ(r.row(9), first_item) << profile;
+    }
+}
+
 TEST(Menu, EveryKeyOpensItsPageAlsoWhereTheMenuDoesNotListIt) {
     struct Case {
         const char* keys;
