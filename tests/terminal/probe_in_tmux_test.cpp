@@ -1,5 +1,6 @@
 // The terminal front end as a person meets it: the probe program in a tmux window.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -123,24 +124,45 @@ TEST_F(ProbeInTmux, AttributesAreShownAsColours) {
         << before;
 }
 
-TEST_F(ProbeInTmux, InterruptLeavesTheTerminalAsItWas) {
-    const std::string modes = shell_quote(dir_ + "/modes");
-    // The shell catches the interrupt too, so that it lives on to report the status.
-    TmuxSession& t = start("menu", 80, 25, "trap true INT; stty -g > " + modes + ".before; ",
-                           "stty -g > " + modes + ".after; echo DONE");
-    expect_menu(t, "0", "0000");
-    t.key("C-c");
-    ASSERT_NE(t.wait_for_text("[exit 130]"), -1);
-    EXPECT_EQ(t.query("#{alternate_on}"), "0");
-    EXPECT_EQ(t.query("#{cursor_flag}"), "1");
-    EXPECT_EQ(t.query("#{keypad_cursor_flag}"), "0");
-    ASSERT_NE(t.wait_for_text("DONE"), -1);
-    std::ifstream before(dir_ + "/modes.before"), after(dir_ + "/modes.after");
-    std::string b, a;
-    std::getline(before, b);
-    std::getline(after, a);
-    EXPECT_FALSE(b.empty());
-    EXPECT_EQ(a, b);
+// The probe's process: the only child of the pane's shell.
+pid_t probe_pid(const TmuxSession& t) {
+    const std::string shell = t.query("#{pane_pid}");
+    std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
+    pid_t pid = 0;
+    children >> pid;
+    return pid;
+}
+
+TEST_F(ProbeInTmux, InterruptOrTerminationLeavesTheTerminalAsItWas) {
+    struct Row {
+        const char* what;
+        int signal;
+        const char* status;
+    };
+    for (const Row& r : {Row{"Ctrl-C", SIGINT, "[exit 130]"}, Row{"kill", SIGTERM, "[exit 143]"}}) {
+        SCOPED_TRACE(r.what);
+        const std::string modes = shell_quote(dir_ + "/modes");
+        // The shell catches the signal too, so that it lives on to report the status.
+        TmuxSession& t =
+            start("menu", 80, 25, "trap true INT TERM; stty -g > " + modes + ".before; ",
+                  "stty -g > " + modes + ".after; echo DONE");
+        expect_menu(t, "0", "0000");
+        if (r.signal == SIGINT)
+            t.key("C-c");
+        else
+            ASSERT_EQ(kill(probe_pid(t), SIGTERM), 0);
+        ASSERT_NE(t.wait_for_text(r.status), -1);
+        EXPECT_EQ(t.query("#{alternate_on}"), "0");
+        EXPECT_EQ(t.query("#{cursor_flag}"), "1");
+        EXPECT_EQ(t.query("#{keypad_cursor_flag}"), "0");
+        ASSERT_NE(t.wait_for_text("DONE"), -1);
+        std::ifstream before(dir_ + "/modes.before"), after(dir_ + "/modes.after");
+        std::string b, a;
+        std::getline(before, b);
+        std::getline(after, a);
+        EXPECT_FALSE(b.empty());
+        EXPECT_EQ(a, b);
+    }
 }
 
 TEST_F(ProbeInTmux, TooSmallATerminalGetsAMessageUntilItGrows) {
