@@ -16,7 +16,6 @@ namespace dovel {
 
 namespace {
 
-constexpr int kErrorStatus = 1;
 constexpr int kPlatformIdDigits = 2;
 
 struct Args {
@@ -44,7 +43,7 @@ bool is_switch_word(std::string_view word) {
 
 [[noreturn]] void wrong_parameter(Session& s) {
     s.pc.print("\nWrong parameter(s) given. Please use '/?' for help!");
-    s.pc.exit(kErrorStatus);
+    s.pc.exit(kFailureStatus);
 }
 
 // The words after the switch up to the next "--" word, joined by single blanks.
@@ -74,7 +73,7 @@ void take_value(Session& s, Args& args, std::string_view announcement, const cha
 }
 
 void require_hex(Session& s, int digits) {
-    if (check_hex_digits(s, digits) != 0) s.pc.exit(kErrorStatus);
+    if (check_hex_digits(s, digits) != 0) s.pc.exit(kFailureStatus);
 }
 
 void write_field(Session& s, Args& args, const Field& field) {

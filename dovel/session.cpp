@@ -4,18 +4,12 @@
 
 namespace dovel {
 
-namespace {
-
-constexpr int kStoreFailedStatus = 1;
-
-}  // namespace
-
 bool store_image(Session& s) {
     const BiosStatus status = store_area_image(s.store);
     if (!status.failed) return true;
     if (s.command_line_mode) {
         s.pc.printf("\nFail to write EEPROM data area! (error %02Xh)", status.code);
-        s.pc.exit(kStoreFailedStatus);
+        s.pc.exit(kFailureStatus);
     }
     s.pc.clrscr();
     s.pc.printf("\nFail to write EEPROM data area! (error %02Xh)\n", status.code);

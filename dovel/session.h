@@ -12,6 +12,10 @@ namespace dovel {
 
 inline constexpr size_t kEditBufferSize = 256;
 
+// The exit status after a wrong parameter, a bad hex value or a refused read or store; every
+// other end of the program is 0.
+inline constexpr int kFailureStatus = 1;
+
 struct Session {
     pc::Pc& pc;
     const Edition& edition;

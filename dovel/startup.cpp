@@ -13,8 +13,6 @@ namespace dovel {
 
 namespace {
 
-constexpr int kFatalStatus = 1;
-
 // The first signature found sets its group's flags; a machine in no group keeps none.
 unsigned detect_model(pc::Pc& pc, const Edition& edition) {
     for (const SignatureGroup& group : edition.detection)
@@ -28,14 +26,14 @@ int run(pc::Pc& pc, const Edition& edition, int argc, char** argv) {
     std::optional<AreaStore> store = open_area_store(pc);
     if (!store) {
         pc.print("\nNot enough memory!\n");
-        pc.exit(kFatalStatus);
+        pc.exit(kFailureStatus);
     }
     Session s{pc, edition, *store, flags};
     // Every store writes all 256 bytes: an image with an unread byte would overwrite it.
     if (const std::optional<LoadFailure> failure = load_area_image(s.store)) {
         pc.printf("\nFail to read EEPROM data area at offset %02Xh! (error %02Xh)\n",
                   failure->offset, failure->status.code);
-        pc.exit(kFatalStatus);
+        pc.exit(kFailureStatus);
     }
     if (argc < 2) run_menu(s);
     run_command_line(s, argc, argv);

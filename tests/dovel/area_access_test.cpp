@@ -87,13 +87,17 @@ TEST(AreaAccess, AFailedStoreIsReportedInsteadOfDone) {
 }
 
 TEST(AreaAccess, AFailedStoreInTheMenuWaitsForTheUser) {
-    DovelRig r;
-    r.set("fail.5F04", "03");
-    const auto before = r.machine().area();
-    EXPECT_EQ(r.dovel({}, "9 1 x").status, kNoMoreKeys);
-    EXPECT_EQ(r.row(1), "Fail to write EEPROM data area! (error 03h)");
-    EXPECT_EQ(r.row(3), "Press any key to return to Main Menu:");
-    EXPECT_EQ(r.machine().area(), before);
+    for (const char* keys : {"9 1 x", "3 Enter", "5 Enter"}) {
+        DovelRig r;
+        r.set("fail.5F04", "03");
+        const auto before = r.machine().area();
+        EXPECT_EQ(r.dovel({}, keys).status, kNoMoreKeys) << keys;
+        EXPECT_EQ(r.rows(0, 5),
+                  (std::vector<std::string>{"", "Fail to write EEPROM data area! (error 03h)", "",
+                                            "Press any key to return to Main Menu:", ""}))
+            << keys;
+        EXPECT_EQ(r.machine().area(), before) << keys;
+    }
 }
 
 // Platform code run on the rig's machine: the pause and the signature test on their own.

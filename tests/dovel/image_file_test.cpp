@@ -131,6 +131,21 @@ TEST_F(ImageFile, MenuItemsFrameTheOperationAndWaitForAKey) {
     EXPECT_EQ(area(), pattern(256, 0x30));
 }
 
+TEST_F(ImageFile, ALoadWhoseStoreFailsReportsNoSuccess) {
+    write_file(pattern(256));
+    r.set("fail.5F04", "03");
+    const auto before = area();
+    const auto res = r.dovel({"--loadfromfile", "--wqpflag"});
+    EXPECT_EQ(res.status, 1);
+    EXPECT_EQ(res.console, "\nFail to write EEPROM data area! (error 03h)");
+    EXPECT_EQ(area(), before);
+
+    EXPECT_EQ(r.dovel({}, "M x").status, kNoMoreKeys);
+    EXPECT_EQ(r.row(1), "Fail to write EEPROM data area! (error 03h)");
+    EXPECT_EQ(r.row(4), "Press any key to return to MAIN page");
+    EXPECT_EQ(area(), before);
+}
+
 TEST_F(ImageFile, AnOpenFailureInTheMenuWaitsTwice) {
     EXPECT_EQ(r.dovel({}, "M").status, kNoMoreKeys);
     EXPECT_EQ(r.rows(0, 3), (std::vector<std::string>{"", "", "  Error: Can not open file!"}));
