@@ -111,6 +111,14 @@ TEST_F(ProbeInTmux, EscAloneArrivesAtOnceAndTheLastScreenStaysAfterExit) {
     EXPECT_EQ(t.query("#{cursor_flag}"), "1");
 }
 
+TEST_F(ProbeInTmux, WithoutUtf8TheLineDrawingIsShownInAscii) {
+    TmuxSession& t = start("menu", 80, 25, "export LC_ALL=C; ");
+    ASSERT_TRUE(t.wait_for(8, 0, "+--+ |##")) << t.row(8);
+    t.key("Escape");
+    ASSERT_NE(t.wait_for_text("[exit 7]"), -1);
+    EXPECT_EQ(t.row(10), "+--+ |##");  // and so is the picture left behind
+}
+
 TEST_F(ProbeInTmux, AttributesAreShownAsColours) {
     TmuxSession& t = start("menu");
     expect_menu(t, "0", "0000");
