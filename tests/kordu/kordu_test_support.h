@@ -48,12 +48,36 @@ inline int count(const std::string& text, std::string_view what) {
     return n;
 }
 
-// Number of model-data updates (stores) in the last run's trace.
+// Events in the last run's trace, counting a collapsed run of identical ones ("(xN)") as N.
+inline int events(const rig::Rig& r, std::string_view what) {
+    std::istringstream in(r.trace());
+    int n = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.find(what) == std::string::npos) continue;
+        size_t times = line.rfind(" (x");
+        bool collapsed = times != std::string::npos && line.back() == ')';
+        n += collapsed ? std::stoi(line.substr(times + 3)) : 1;
+    }
+    return n;
+}
+
+// Number of model-data updates (stores) and of beeps in the last run.
 inline int stores(const rig::Rig& r) {
-    return count(r.trace(), "int 15 AX=9610 BX=0198");
+    return events(r, "int 15 AX=9610 BX=0198");
 }
 inline int beeps(const rig::Rig& r) {
-    return count(r.trace(), "beep 500 100");
+    return events(r, "beep 500 100");
+}
+
+// The first frame from `from` on that shows `text` somewhere, or -1.
+inline int find_frame(const rig::Rig& r, std::string_view text, int from = 0) {
+    for (int n = from; n < frame_count(r); ++n) {
+        auto rows = frame(r, n);
+        for (int i = 0; i < 25; ++i) {
+            if (rows[i].find(text) != std::string::npos) return n;
+        }
+    }
+    return -1;
 }
 
 inline std::vector<uint8_t> bytes(std::string_view text) {
