@@ -116,6 +116,7 @@ void TerminalHost::paint(const pc::Screen& screen) {
 Input TerminalHost::read(bool wait) {
     timeout(wait ? -1 : 0);
     wint_t c = 0;
+    errno = 0;
     switch (get_wch(&c)) {
         case KEY_CODE_YES:
             if (c == KEY_RESIZE) return {Input::resized};
@@ -148,7 +149,7 @@ std::optional<uint16_t> TerminalHost::poll_key() {
     if (!curses_) return std::nullopt;  // streaming: keys wait in the line until asked for
     for (;;) {
         const Input in = read(false);
-        if (in.kind == Input::key) return in.code;
+        if (in.kind == Input::key && !painter_.too_small()) return in.code;
         if (in.kind == Input::none) return std::nullopt;
         if (in.kind == Input::resized) {
             painter_.invalidate();
@@ -171,7 +172,8 @@ std::optional<uint16_t> TerminalHost::wait_key(const pc::Screen& screen) {
                 painted_version_.reset();
                 break;
             case Input::key:
-                if (!painter_.too_small()) return in.code;  // nobody sees what the key would do
+                // Keys are not taken while nobody can see what they would do.
+                if (!painter_.too_small()) return in.code;
                 break;
             case Input::ignored: break;
         }
