@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -180,6 +181,11 @@ TEST_F(VnotebookCommand, HelpNamesEveryCommandAndProperty) {
 struct Refusal {
     std::vector<std::string> args;
     std::string named;
+    friend std::ostream& operator<<(std::ostream& o, const Refusal& r) {
+        o << "vnotebook";
+        for (const std::string& a : r.args) o << " '" << a << "'";
+        return o;
+    }
 };
 
 class VnotebookCommandErrors : public VnotebookCommand,
