@@ -84,7 +84,7 @@ bool ask_path(Session& s, const char* title) {
 
 }  // namespace
 
-void Backup_Setting(Session& s, const char* cPath, std::span<const uint8_t> cData) {
+void write_backup(Session& s, std::FILE* file, std::span<const uint8_t> cData) {
     Setting_Header header{};
     header.cSignature = kBackupSignature;
     header.usID = static_cast<uint16_t>(s.SSID);
@@ -93,25 +93,26 @@ void Backup_Setting(Session& s, const char* cPath, std::span<const uint8_t> cDat
     auto bytes = to_bytes(header);
     header.ucHeader_Checksum = checksum_of(std::span(bytes).first(kHeaderSize - 1));
     bytes = to_bytes(header);
-
-    File f(std::fopen(cPath, "wb"));
-    if (!f) return s.pc.print("Can't open the file specified !\n");
-    if (!put(f.get(), bytes)) return s.pc.print("Write to file fail !(0x01)\n");
-    if (!put(f.get(), cData)) return s.pc.print("Write to file fail !(0x02)\n");
+    if (!put(file, bytes)) return s.pc.print("Write to file fail !(0x01)\n");
+    if (!put(file, cData)) return s.pc.print("Write to file fail !(0x02)\n");
     s.pc.print("Write to file Successfully !\n");
 }
 
-int Restore_Setting(Session& s, const char* cPath, std::span<uint8_t> cData) {
-    File f(std::fopen(cPath, "rb"));
-    if (!f) return fail(s, kRestoreOpen, "Can't open the file specified !\n");
+void Backup_Setting(Session& s, const char* cPath, std::span<const uint8_t> cData) {
+    File f(std::fopen(cPath, "wb"));
+    if (!f) return s.pc.print("Can't open the file specified !\n");
+    write_backup(s, f.get(), cData);
+}
+
+int read_backup(Session& s, std::FILE* file, std::span<uint8_t> cData) {
     std::array<uint8_t, kHeaderSize> bytes{};
-    if (std::fread(bytes.data(), kHeaderSize, 1, f.get()) != 1) {
+    if (std::fread(bytes.data(), kHeaderSize, 1, file) != 1) {
         return fail(s, kRestoreHeaderRead, "Read from file fail (0x01)\n");
     }
     Setting_Header h = from_bytes(bytes);
     // The whole length is compared: a size field that only matches in its low 16 bits (or a
     // negative one) must not get as far as the data read.
-    if (file_length(f.get()) - static_cast<long>(kHeaderSize) != h.iData_Size) {
+    if (file_length(file) - static_cast<long>(kHeaderSize) != h.iData_Size) {
         return fail(s, kRestoreLength, "File length incorrect !\n");
     }
     if (sum_of(bytes) != 0) return fail(s, kRestoreHeaderSum, "File format can't be reconized !\n");
@@ -122,18 +123,23 @@ int Restore_Setting(Session& s, const char* cPath, std::span<uint8_t> cData) {
         return fail(s, kRestoreBufferSize, "Buffer size incorrect !\n");
     }
     auto data = cData.first(static_cast<size_t>(h.iData_Size));
-    if (std::fread(data.data(), 1, data.size(), f.get()) != data.size()) {
+    if (std::fread(data.data(), 1, data.size(), file) != data.size()) {
         return fail(s, kRestoreDataRead, "Read to buffer fail !\n");
     }
     if (static_cast<uint8_t>(h.ucData_Checksum + sum_of(data)) != 0) {
         return fail(s, kRestoreDataSum, "File data corrupt ,abort read !\n");
     }
-    f.reset();
     if (h.usID == s.SSID) return kRestoreOk;
     s.pc.print("\nThis file is not for this unit,do you want to continue?\n\n");
     s.pc.print("  \"Y\" to continue, others to abort .\n");
     uint8_t key = get_char(s.pc);
     return key == 'Y' || key == 'y' ? kRestoreOk : kRestoreForeignUnit;
+}
+
+int Restore_Setting(Session& s, const char* cPath, std::span<uint8_t> cData) {
+    File f(std::fopen(cPath, "rb"));
+    if (!f) return fail(s, kRestoreOpen, "Can't open the file specified !\n");
+    return read_backup(s, f.get(), cData);
 }
 
 void backup_prompt(Session& s) {

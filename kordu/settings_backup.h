@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <span>
 
 #include "kordu/session.h"
@@ -41,6 +42,10 @@ void Backup_Setting(Session& s, const char* cPath, std::span<const uint8_t> cDat
 // Reads a file written for this size of data into cData and reports a failed test on the
 // screen; asks before taking a file of another machine.
 int Restore_Setting(Session& s, const char* cPath, std::span<uint8_t> cData);
+
+// The same on a file that is already open (and stays open), past the open test.
+void write_backup(Session& s, std::FILE* file, std::span<const uint8_t> cData);
+int read_backup(Session& s, std::FILE* file, std::span<uint8_t> cData);
 
 // Menu page 3: the backup and the restore prompt loops, left with ESC in the path dialog.
 void backup_prompt(Session& s);

@@ -12,8 +12,8 @@ namespace {
 using kordu_test::body;
 using kordu_test::body_entry;
 using kordu_test::count;
-using kordu_test::frame;
 using kordu_test::find_frame;
+using kordu_test::frame;
 using kordu_test::frame_count;
 using kordu_test::stores;
 using Rows = std::vector<std::string>;
