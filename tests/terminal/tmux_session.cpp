@@ -46,10 +46,13 @@ TmuxSession::TmuxSession(const std::string& command, int width, int height)
     : socket_("vnb-term-" + std::to_string(getpid()) + "-" + std::to_string(++session_counter)) {
     tmux("-f /dev/null new-session -d -x " + std::to_string(width) + " -y " +
          std::to_string(height) + " " + shell_quote(command + "; sleep 600"));
+    socket_path_ = query("#{socket_path}");
 }
 
+// The server leaves its socket behind when it is killed.
 TmuxSession::~TmuxSession() {
     tmux("kill-server");
+    if (!socket_path_.empty()) unlink(socket_path_.c_str());
 }
 
 std::string TmuxSession::tmux(const std::string& args) const {

@@ -42,6 +42,7 @@ class TmuxSession {
     std::string tmux(const std::string& args) const;  // runs tmux on the private server
 
     std::string socket_;
+    std::string socket_path_;
 };
 
 // Single-quotes s for sh.
