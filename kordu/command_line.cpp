@@ -1,7 +1,6 @@
 // kordu's entry: the supported-system gate, then one switch or the interactive mode.
 #include <array>
 #include <cctype>
-#include <cstring>
 #include <string_view>
 #include <vector>
 

@@ -43,7 +43,6 @@ class ModelData {
     // Asks the BIOS to reset the TV format; ends the program when it refuses.
     void Reset_TV_Format();
 
-    pc::FarPtr databuf() const { return databuf_; }
     uint32_t bufsize() const { return bufsize_; }
     uint32_t signature_offset() const { return signature_offset_; }
 

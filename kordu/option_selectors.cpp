@@ -8,7 +8,6 @@
 #include "kordu/input_dialog.h"
 #include "kordu/keyboard.h"
 #include "kordu/settings.h"
-#include "kordu/system_check.h"
 
 namespace kordu {
 
