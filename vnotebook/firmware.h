@@ -34,8 +34,8 @@ inline constexpr uint8_t kWideDi = 1;
 inline constexpr uint8_t kWideSi = 2;
 
 struct Service {
-    uint16_t ax;     // the function as the caller puts it in AX (or AH<<8 with match_ah)
-    bool match_ah;   // true: only AH is compared
+    uint16_t ax;    // the function as the caller puts it in AX (or AH<<8 with match_ah)
+    bool match_ah;  // true: only AH is compared
     ServiceHandler handler;
     uint8_t wide = kWideNone;  // kWideDi | kWideSi
 };
