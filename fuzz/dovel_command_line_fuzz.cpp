@@ -1,0 +1,29 @@
+// The command lines of dovel and dovel14: line 1 of the input is a key script, every further
+// line one argument (switches and the value words gathered behind them), run through both
+// editions on the profile whose ROM signature the input's length picks.
+#include <array>
+
+#include "dovel/dovel.h"
+#include "fuzz/harness.h"
+
+namespace {
+
+constexpr std::array<const char*, 3> kProfiles = {"default", "dovel-g1", "dovel-g3"};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::fresh_directory();
+    auto words = fuzz::lines(fuzz::as_text(data, size), 12, 400);
+    fuzz::RunSpec spec;
+    if (!words.empty()) {
+        spec.keys = words.front();
+        words.erase(words.begin());
+    }
+    spec.args = words;
+    for (pc::ProgramEntry entry : {dovel::main, dovel::main14}) {
+        auto machine = vnotebook::Machine::in_memory(kProfiles[size % kProfiles.size()]);
+        fuzz::run(*machine, entry, "dovel", spec);
+    }
+    return 0;
+}

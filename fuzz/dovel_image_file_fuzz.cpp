@@ -1,0 +1,19 @@
+// dovel --loadfromfile over a hostile ESCD.DAT: only an exact 256-byte image may reach the
+// store, and then byte for byte.
+#include <algorithm>
+
+#include "dovel/dovel.h"
+#include "fuzz/harness.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::fresh_directory();
+    fuzz::put_file("ESCD.DAT", fuzz::as_text(data, size));
+    auto machine = vnotebook::Machine::in_memory();
+    const auto o = fuzz::run(*machine, dovel::main, "dovel", {{"--loadfromfile"}, "Enter"});
+    const bool stored = o.console.find("from ESCD.DAT successfully") != std::string::npos;
+    if (stored != (size == 256)) fuzz::fail("an image was taken or refused by the wrong rule");
+    if (stored && !std::equal(o.after.begin(), o.after.end(), data))
+        fuzz::fail("the stored area is not the image");
+    if (!stored && o.after != o.before) fuzz::fail("a refused image changed the store");
+    return 0;
+}

@@ -1,0 +1,99 @@
+#include "fuzz/harness.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "vnotebook/key_script.h"
+#include "vnotebook/script_host.h"
+#include "vnotebook/session.h"
+
+namespace fuzz {
+
+namespace {
+
+const std::filesystem::path& scratch() {
+    static const std::filesystem::path dir = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "fuzz.XXXXXX").string();
+        if (!mkdtemp(pattern.data())) fail("cannot make the scratch directory");
+        return std::filesystem::path(pattern);
+    }();
+    return dir;
+}
+
+vnotebook::KeyScript script_or_none(const std::string& keys) {
+    try {
+        return vnotebook::parse_key_script(keys);
+    } catch (const vnotebook::BadInput&) {
+        return {};
+    }
+}
+
+}  // namespace
+
+void fresh_directory() {
+    std::filesystem::current_path(scratch());
+    for (const auto& entry : std::filesystem::directory_iterator(scratch())) {
+        std::error_code ec;
+        std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ec);
+        std::filesystem::remove_all(entry.path(), ec);
+    }
+}
+
+void put_file(const std::string& name, std::string_view bytes) {
+    std::ofstream file(name, std::ios::binary | std::ios::trunc);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!file.flush()) fail("cannot write an input file");
+}
+
+Outcome run(vnotebook::Machine& machine, pc::ProgramEntry entry, std::string_view name,
+            const RunSpec& spec) {
+    std::vector<std::string> words{std::string(name)};
+    words.insert(words.end(), spec.args.begin(), spec.args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+
+    Outcome outcome;
+    outcome.before = machine.area();
+    outcome.properties_before = machine.properties();
+    std::istringstream in(spec.input);
+    std::ostringstream out, err, console;
+    {
+        vnotebook::Session session(machine);
+        vnotebook::ScriptHost host(script_or_none(spec.keys), {in, out, err}, &console);
+        pc::Pc pc(session, host);
+        if (spec.prepare_memory) spec.prepare_memory(pc.memory());
+        outcome.status = pc::run_program(pc, entry, static_cast<int>(words.size()), argv.data());
+    }
+    outcome.after = machine.area();
+    outcome.properties_after = machine.properties();
+    outcome.console = console.str();
+    outcome.out = out.str();
+    outcome.err = err.str();
+    return outcome;
+}
+
+std::vector<std::string> lines(std::string_view input, size_t max_words, size_t max_length) {
+    std::vector<std::string> words;
+    while (words.size() < max_words && !input.empty()) {
+        const size_t end = input.find('\n');
+        words.emplace_back(input.substr(0, std::min({end, max_length, input.size()})));
+        if (end == std::string_view::npos) break;
+        input.remove_prefix(end + 1);
+    }
+    return words;
+}
+
+void fail(const char* what) {
+    std::fprintf(stderr, "fuzz: %s\n", what);
+    std::abort();
+}
+
+}  // namespace fuzz

@@ -1,0 +1,58 @@
+// What every fuzz target shares: a fast run of a tool's entry on an in-memory machine (no
+// trace, no screen frames), in a scratch working directory that is emptied before each run,
+// and the cutting of an input into the words and files a run is given.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc/pc.h"
+#include "vnotebook/machine.h"
+
+namespace fuzz {
+
+struct Outcome {
+    int status = 0;
+    std::string console;  // text written through the console
+    std::string out;
+    std::string err;
+    vnotebook::Area before{};  // the area when the run began
+    vnotebook::Area after{};   // and when it ended
+    std::map<std::string, std::string> properties_before, properties_after;
+};
+
+struct RunSpec {
+    std::vector<std::string> args;  // after the program name
+    std::string keys;               // a key script; a bad one runs with no keys
+    std::string input;              // standard input
+    // Called after the firmware laid out the ROM and before the program starts.
+    std::function<void(pc::Memory&)> prepare_memory;
+};
+
+// Runs entry on machine in the scratch directory (which is not emptied: the caller puts the
+// run's files there first, after fresh_directory()).
+Outcome run(vnotebook::Machine& machine, pc::ProgramEntry entry, std::string_view name,
+            const RunSpec& spec);
+
+// Makes the scratch directory the working directory, empty.
+void fresh_directory();
+// Writes a file into the working directory.
+void put_file(const std::string& name, std::string_view bytes);
+
+// The input as text cut at line feeds; at most max_words words of at most max_length bytes.
+std::vector<std::string> lines(std::string_view input, size_t max_words, size_t max_length);
+
+// A violated property of the code under test: print it and abort, which the fuzzer reports.
+[[noreturn]] void fail(const char* what);
+
+inline std::string_view as_text(const uint8_t* data, size_t size) {
+    return {reinterpret_cast<const char*>(data), size};
+}
+
+}  // namespace fuzz

@@ -1,0 +1,19 @@
+// kordu's command line: line 1 of the input is a key script, every further line one argument
+// (switches, Reg and length words, strings and hex codes, file names).
+#include "fuzz/harness.h"
+#include "kordu/kordu.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::fresh_directory();
+    auto words = fuzz::lines(fuzz::as_text(data, size), 5, 600);
+    fuzz::RunSpec spec;
+    if (!words.empty()) {
+        spec.keys = words.front();
+        words.erase(words.begin());
+    }
+    spec.args = words;
+    auto machine = vnotebook::Machine::in_memory();
+    const auto o = fuzz::run(*machine, kordu::main, "kordu", spec);
+    if (o.status != 0 && o.status != 1 && o.status != 125) fuzz::fail("an unknown exit status");
+    return 0;
+}

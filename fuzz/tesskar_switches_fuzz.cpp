@@ -1,0 +1,27 @@
+// tesskar's command line and menu keys: line 1 of the input is a key script, every further
+// line one argument (switches, offset words, hex and character strings).
+#include "fuzz/harness.h"
+#include "fuzz/quick_controller.h"
+#include "tesskar/tesskar.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::quick_controller_waits();
+    fuzz::fresh_directory();
+    auto words = fuzz::lines(fuzz::as_text(data, size), 6, 600);
+    fuzz::RunSpec spec;
+    if (!words.empty()) {
+        spec.keys = words.front();
+        words.erase(words.begin());
+    }
+    spec.args = words;
+    auto machine = vnotebook::Machine::in_memory();
+    const auto o = fuzz::run(*machine, tesskar::main, "tesskar", spec);
+    // The usage page comes instead of a command with a bad operand: nothing is written then.
+    const bool usage = o.console.find("Usage: TESSKAR") != std::string::npos;
+    const bool range_write =
+        !spec.args.empty() && (spec.args[0] == "/WH" || spec.args[0] == "/wh" ||
+                               spec.args[0] == "/WC" || spec.args[0] == "/wc");
+    if (usage && range_write && o.after != o.before)
+        fuzz::fail("a range write refused with the usage page changed the store");
+    return 0;
+}
