@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "vnotebook/machine_store.h"
@@ -88,6 +89,31 @@ void show(const std::string& dir, std::ostream& out) {
     for (const auto& [k, v] : m->properties()) out << k << "=" << v << "\n";
     out << "\narea\n";
     dump(m->area(), 0, kAreaSize, out);
+}
+
+void show_json(const std::string& dir, std::ostream& out) {
+    auto m = open(dir);
+    auto hex = [](const std::string& bytes) {
+        std::string digits;
+        for (unsigned char b : bytes) digits += hex2(b);
+        return digits;
+    };
+    nlohmann::json j;
+    m->inspect([&](const vnotebook::MachineFiles& files) {
+        auto settings = vnotebook::parse_machine_settings(
+            files.at(std::string(vnotebook::kSettingsFile)), m->path());
+        nlohmann::json blobs = nlohmann::json::object();
+        for (const auto& [name, data] : files)
+            if (name != vnotebook::kAreaFile && name != vnotebook::kSettingsFile)
+                blobs[name.substr(0, name.rfind('.'))] = hex(data);
+        j = {{"format", 1},
+             {"machine", m->path()},
+             {"profile", settings.profile},
+             {"properties", settings.values.all()},
+             {"area", hex(files.at(std::string(vnotebook::kAreaFile)))},
+             {"blobs", blobs}};
+    });
+    out << j.dump(2) << "\n";
 }
 
 void get(const std::string& dir, const std::vector<std::string>& keys, std::ostream& out) {

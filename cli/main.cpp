@@ -1,4 +1,6 @@
 // vnotebook: creates, inspects and changes the virtual notebook a tool runs on.
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 #include <iostream>
 
@@ -24,11 +26,13 @@ int main(int argc, char** argv) {
 
     std::string profile = "default";
     std::vector<std::string> keys, assignments, range;
-    std::string offset, bytes;
+    std::string offset, bytes, name, tool, colour = "auto", svg;
+    bool json = false;
     auto* init = app.add_subcommand("init", "make the machine anew from a profile");
     init->add_option("--profile", profile, "profile name");
     auto* profiles = app.add_subcommand("profiles", "list the built-in profiles");
     auto* show = app.add_subcommand("show", "identity, properties and the area");
+    show->add_flag("--json", json, "machine-readable");
     auto* get = app.add_subcommand("get", "property values");
     get->add_option("KEY", keys);
     auto* set = app.add_subcommand("set", "change properties");
@@ -39,6 +43,18 @@ int main(int argc, char** argv) {
     poke->add_option("OFFSET", offset)->required();
     poke->add_option("HEXBYTES", bytes)->required();
     auto* help = app.add_subcommand("help", "every command and property");
+    auto* snapshot = app.add_subcommand("snapshot", "save the whole machine under a name");
+    snapshot->add_option("NAME", name)->required();
+    auto* restore = app.add_subcommand("restore", "put a snapshot back");
+    restore->add_option("NAME", name)->required();
+    auto* snapshots = app.add_subcommand("snapshots", "list the snapshots");
+    auto* diff = app.add_subcommand("diff", "what changed since a snapshot");
+    diff->add_option("NAME", name);
+    diff->add_flag("--json", json, "machine-readable");
+    auto* map = app.add_subcommand("map", "the area as a grid of fields");
+    map->add_option("--tool", tool, "one tool's table");
+    map->add_option("--color", colour, "auto, always or never");
+    map->add_option("--svg", svg, "write the picture to FILE as SVG");
 
     // CLI11 would only say that a command is required.
     auto known = [&](const std::string& name) {
@@ -60,11 +76,16 @@ int main(int argc, char** argv) {
         if (*help) return cli::help(std::cout), 0;
         const std::string dir = vnotebook::default_machine_dir();
         if (*init) cli::init(dir, profile, std::cout);
-        if (*show) cli::show(dir, std::cout);
+        if (*show) json ? cli::show_json(dir, std::cout) : cli::show(dir, std::cout);
         if (*get) cli::get(dir, keys, std::cout);
         if (*set) cli::set(dir, assignments);
         if (*peek) cli::peek(dir, range, std::cout);
         if (*poke) cli::poke(dir, offset, bytes);
+        if (*snapshot) cli::snapshot(dir, name, std::cout);
+        if (*restore) cli::restore(dir, name, std::cout);
+        if (*snapshots) cli::list_snapshots(dir, std::cout);
+        if (*diff) cli::diff(dir, name, json, std::cout);
+        if (*map) cli::map(dir, tool, colour, svg, std::cout, isatty(STDOUT_FILENO) != 0);
     } catch (const vnotebook::BadInput& e) {
         return fail(e.what(), kBadInput);
     } catch (const std::exception& e) {

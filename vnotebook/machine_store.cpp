@@ -2,18 +2,19 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <stdexcept>
 
+#include "vnotebook/durable_file.h"
 #include "vnotebook/profiles.h"
-#include "vnotebook/properties.h"
+#include "vnotebook/snapshot.h"
 
 namespace vnotebook {
 namespace {
@@ -22,72 +23,10 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 constexpr int kFormat = 1;
-constexpr std::string_view kAreaFile = "area.bin";
-constexpr std::string_view kSettingsFile = "machine.json";
 constexpr std::string_view kLockFile = "lock";
 constexpr std::string_view kBlobSuffix = ".bin";
-
-[[noreturn]] void fail_io(const std::string& what, const std::string& path) {
-    throw BadInput(what + " " + path + ": " + std::strerror(errno));
-}
-
-// Closes on every path out.
-struct Fd {
-    int fd;
-    explicit Fd(int f) : fd(f) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
-// The whole file, or nullopt when it does not exist.
-std::optional<std::string> read_file(const std::string& path) {
-    Fd f(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (f.fd < 0) {
-        if (errno == ENOENT) return std::nullopt;
-        fail_io("cannot open", path);
-    }
-    std::string data;
-    char buf[4096];
-    for (;;) {
-        ssize_t n = ::read(f.fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) fail_io("cannot read", path);
-        if (n == 0) return data;
-        data.append(buf, static_cast<size_t>(n));
-    }
-}
-
-// Replaces dir/name whole: a temporary file beside it, flushed to disk, renamed over it, and
-// the directory flushed so the rename itself survives a crash.
-void replace_file(const std::string& dir, std::string_view name, std::string_view data) {
-    std::string path = dir + "/" + std::string(name);
-    std::string tmp = dir + "/." + std::string(name) + ".XXXXXX";
-    int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-    if (fd < 0) fail_io("cannot write", path);
-    bool ok;
-    {
-        Fd f(fd);
-        size_t done = 0;
-        while (done < data.size()) {
-            ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) break;
-            done += static_cast<size_t>(n);
-        }
-        ok = done == data.size() && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
-    }
-    if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
-        int saved = errno;
-        ::unlink(tmp.c_str());
-        errno = saved;
-        fail_io("cannot write", path);
-    }
-    Fd d(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (d.fd < 0 || ::fsync(d.fd) != 0) fail_io("cannot flush", dir);
-}
+constexpr std::string_view kStaging = ".restore";  // the new set of files of a replacement
+constexpr std::string_view kCommit = "commit";     // in it: their names, written last
 
 std::string_view as_text(std::span<const uint8_t> bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
@@ -149,12 +88,88 @@ std::string default_machine_dir() {
     return state + "/vnotebook/default";
 }
 
-// ---------------------------------------------------------------------------------------
+namespace {
 
-struct MachineDirectory::Settings {
-    std::string profile;
-    PropertyValues values;
-};
+std::string settings_json(const MachineSettings& s) {
+    json props = json::object();
+    for (const auto& [k, v] : s.values.changed()) props[k] = v;
+    json j = {{"format", kFormat}, {"profile", s.profile}, {"properties", props}};
+    return j.dump(2) + "\n";
+}
+
+// "NAME.bin" gives NAME for a good blob name, else nullopt (area.bin, temporaries, strays).
+std::optional<std::string> blob_of(const std::string& file) {
+    if (!file.ends_with(kBlobSuffix) || file == kAreaFile) return std::nullopt;
+    std::string name = file.substr(0, file.size() - kBlobSuffix.size());
+    bool ok = !name.empty();
+    for (char c : name) ok = ok && blob_char(c);
+    return ok ? std::optional(name) : std::nullopt;
+}
+
+bool machine_file_name(const std::string& file) {
+    return file == kAreaFile || file == kSettingsFile || blob_of(file).has_value();
+}
+
+}  // namespace
+
+MachineSettings parse_machine_settings(const std::string& text, const std::string& path) {
+    auto bad = [&](const std::string& what) { return BadInput(path + ": " + what); };
+    json j;
+    try {
+        j = json::parse(text);
+    } catch (const json::parse_error& e) {
+        std::string msg = e.what();
+        throw bad("does not parse: " + msg.substr(msg.find(']') + 2));
+    }
+    if (!j.is_object()) throw bad("expected an object");
+    MachineSettings s;
+    for (const auto& [key, value] : j.items()) {
+        if (key == "format") {
+            if (!value.is_number_integer()) throw bad("key \"format\" must be a number");
+            if (value.get<int64_t>() != kFormat)
+                throw bad("format " + value.dump() + " is not known (1 is)");
+        } else if (key == "profile") {
+            if (!value.is_string()) throw bad("key \"profile\" must be a string");
+            s.profile = value.get<std::string>();
+        } else if (key == "properties") {
+            if (!value.is_object()) throw bad("key \"properties\" must be an object");
+            for (const auto& [pk, pv] : value.items()) {
+                if (!pv.is_string()) throw bad("key \"properties." + pk + "\" must be a string");
+                try {
+                    s.values.set(pk, pv.get<std::string>());
+                } catch (const BadInput& e) {
+                    throw bad("key \"properties." + pk + "\": " + e.what());
+                }
+            }
+        } else {
+            throw bad("unknown key \"" + key + "\" (valid: format, profile, properties)");
+        }
+    }
+    if (!j.contains("format")) throw bad("key \"format\" missing");
+    return s;
+}
+
+MachineFiles profile_files(std::string_view profile) {
+    MachineImage image = profile_image(profile);
+    return {{std::string(kAreaFile), std::string(as_text(image.area))},
+            {std::string(kSettingsFile), settings_json({std::string(profile), image.properties})}};
+}
+
+void check_machine_files(const MachineFiles& files, const std::string& where) {
+    auto area = files.find(std::string(kAreaFile));
+    if (area == files.end()) throw BadInput(where + ": area.bin missing");
+    if (area->second.size() != Area().size())
+        throw BadInput(where + ": area.bin has " + std::to_string(area->second.size()) +
+                       " bytes, expected 256");
+    auto settings = files.find(std::string(kSettingsFile));
+    if (settings == files.end()) throw BadInput(where + ": machine.json missing");
+    parse_machine_settings(settings->second, where + "/machine.json");
+    for (const auto& [name, data] : files)
+        if (!machine_file_name(name))
+            throw BadInput(where + ": \"" + name + "\" is not a file of a machine");
+}
+
+// ---------------------------------------------------------------------------------------
 
 // flock on the lock file for the length of one access. The file is opened per access, so a
 // forked process never shares its lock with its parent.
@@ -190,6 +205,7 @@ std::unique_ptr<MachineDirectory> MachineDirectory::open(const std::string& dir,
                                                          std::string_view profile_if_new) {
     std::unique_ptr<MachineDirectory> m(new MachineDirectory(make_directory(dir)));
     Lock lock(*m, true);
+    m->finish_replacement();
     remove_orphans(dir);
     m->make_missing_files(profile_if_new);
     m->read_settings();  // bad files are reported now, before any tool runs
@@ -199,17 +215,14 @@ std::unique_ptr<MachineDirectory> MachineDirectory::open(const std::string& dir,
 
 std::unique_ptr<MachineDirectory> MachineDirectory::create(const std::string& dir,
                                                            std::string_view profile) {
-    MachineImage image = profile_image(profile);  // an unknown name changes nothing
+    MachineFiles files = profile_files(profile);  // an unknown name changes nothing
     std::unique_ptr<MachineDirectory> m(new MachineDirectory(make_directory(dir)));
     Lock lock(*m, true);
+    m->finish_replacement();
     remove_orphans(dir);
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-        std::string name = entry.path().filename().string();
-        if (name.ends_with(kBlobSuffix) && name != kAreaFile) fs::remove(entry.path(), ec);
-    }
-    replace_file(dir, kAreaFile, as_text(image.area));
-    m->write_settings({std::string(profile), image.properties});
+    m->put_files(files);
+    // The state it was made in, for diffs and restores.
+    save_snapshot(dir, kOriginSnapshot, files);
     return m;
 }
 
@@ -231,50 +244,14 @@ const MachineDirectory::Settings& MachineDirectory::read_settings() const {
     auto text = read_file(path);
     if (!text) throw BadInput(path + ": missing");
     if (cached_ && *text == cached_json_) return *cached_;
-
-    auto bad = [&](const std::string& what) { return BadInput(path + ": " + what); };
-    json j;
-    try {
-        j = json::parse(*text);
-    } catch (const json::parse_error& e) {
-        std::string msg = e.what();
-        throw bad("does not parse: " + msg.substr(msg.find(']') + 2));
-    }
-    if (!j.is_object()) throw bad("expected an object");
-    Settings s;
-    for (const auto& [key, value] : j.items()) {
-        if (key == "format") {
-            if (!value.is_number_integer()) throw bad("key \"format\" must be a number");
-            if (value.get<int64_t>() != kFormat)
-                throw bad("format " + value.dump() + " is not known (1 is)");
-        } else if (key == "profile") {
-            if (!value.is_string()) throw bad("key \"profile\" must be a string");
-            s.profile = value.get<std::string>();
-        } else if (key == "properties") {
-            if (!value.is_object()) throw bad("key \"properties\" must be an object");
-            for (const auto& [pk, pv] : value.items()) {
-                if (!pv.is_string()) throw bad("key \"properties." + pk + "\" must be a string");
-                try {
-                    s.values.set(pk, pv.get<std::string>());
-                } catch (const BadInput& e) {
-                    throw bad("key \"properties." + pk + "\": " + e.what());
-                }
-            }
-        } else {
-            throw bad("unknown key \"" + key + "\" (valid: format, profile, properties)");
-        }
-    }
-    if (!j.contains("format")) throw bad("key \"format\" missing");
+    Settings s = parse_machine_settings(*text, path);
     cached_json_ = std::move(*text);
     cached_ = std::make_unique<Settings>(std::move(s));
     return *cached_;
 }
 
 void MachineDirectory::write_settings(const Settings& s) const {
-    json props = json::object();
-    for (const auto& [k, v] : s.values.changed()) props[k] = v;
-    json j = {{"format", kFormat}, {"profile", s.profile}, {"properties", props}};
-    replace_file(dir_, kSettingsFile, j.dump(2) + "\n");
+    replace_file(dir_, kSettingsFile, settings_json(s));
 }
 
 Area MachineDirectory::read_area() const {
@@ -286,6 +263,72 @@ Area MachineDirectory::read_area() const {
         throw BadInput(path + ": " + std::to_string(data->size()) + " bytes, expected 256");
     std::copy(data->begin(), data->end(), a.begin());
     return a;
+}
+
+MachineFiles MachineDirectory::read_files() const {
+    read_settings();  // reported when bad
+    const Area a = read_area();
+    MachineFiles files = {{std::string(kAreaFile), std::string(as_text(a))},
+                          {std::string(kSettingsFile), cached_json_}};
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+        std::string name = entry.path().filename().string();
+        if (blob_of(name) && entry.is_regular_file())
+            if (auto data = read_file(entry.path().string())) files[name] = std::move(*data);
+    }
+    return files;
+}
+
+// Stages the whole set and commits it by its list of names; from then on the replacement
+// is carried through, if not now then by the next open.
+void MachineDirectory::put_files(const MachineFiles& files) const {
+    check_machine_files(files, dir_);
+    const std::string stage = file(kStaging);
+    std::error_code ec;
+    fs::remove_all(stage, ec);
+    make_new_directory(stage);
+    try {
+        std::string names;
+        for (const auto& [name, data] : files) {
+            write_new_file(stage + "/" + name, data);
+            names += name + "\n";
+        }
+        sync_directory(stage);
+        write_new_file(stage + "/" + std::string(kCommit), names);
+        sync_directory(stage);
+    } catch (...) {
+        fs::remove_all(stage, ec);
+        throw;
+    }
+    finish_replacement();
+}
+
+void MachineDirectory::finish_replacement() const {
+    const std::string stage = file(kStaging);
+    std::error_code ec;
+    if (!fs::exists(stage)) return;
+    auto list = read_file(stage + "/" + std::string(kCommit));
+    if (!list) {  // never committed: the old files stand
+        fs::remove_all(stage, ec);
+        return;
+    }
+    std::vector<std::string> names;
+    std::istringstream lines(*list);
+    for (std::string n; std::getline(lines, n);)
+        if (machine_file_name(n)) names.push_back(n);
+    // machine.json marks a finished machine, so it goes last.
+    std::stable_partition(names.begin(), names.end(),
+                          [](const std::string& n) { return n != kSettingsFile; });
+    for (const std::string& n : names) {
+        const std::string from = stage + "/" + n;
+        if (fs::exists(from) && ::rename(from.c_str(), file(n).c_str()) != 0)
+            fail_io("cannot put in place", file(n));
+    }
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+        std::string n = entry.path().filename().string();
+        if (blob_of(n) && std::ranges::find(names, n) == names.end()) fs::remove(entry.path());
+    }
+    sync_directory(dir_);
+    fs::remove_all(stage, ec);
 }
 
 std::string MachineDirectory::profile() const {
@@ -321,6 +364,18 @@ void MachineDirectory::set_all(const std::vector<std::pair<std::string, std::str
     Settings s = read_settings();
     for (const auto& [k, v] : pairs) s.values.set(k, v);
     write_settings(s);
+}
+
+void MachineDirectory::inspect(const std::function<void(const MachineFiles&)>& fn) const {
+    Lock lock(*this, false);
+    fn(read_files());
+}
+
+void MachineDirectory::transact(
+    const std::function<std::optional<MachineFiles>(const MachineFiles&)>& fn) {
+    Lock lock(*this, true);
+    finish_replacement();
+    if (auto replacement = fn(read_files())) put_files(*replacement);
 }
 
 std::map<std::string, std::string> MachineDirectory::properties() const {

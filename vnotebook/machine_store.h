@@ -8,19 +8,48 @@
 //                 property whose value differs from its default (canonical form)
 //   NAME.bin      a blob kept beside the area
 //   lock          taken (shared to read, exclusive to change) for the length of one access
+//   snapshots/    saved copies of the machine (see snapshot.h)
 // Every file is replaced whole (temporary file, fsync, rename), so a reader never sees a
-// torn one and a killed writer leaves either the old or the new contents.
+// torn one and a killed writer leaves either the old or the new contents. Replacing all the
+// files at once (a restore) stages the new set in .restore/ and commits it by a list of its
+// names written last; a replacement cut short is completed on the next open.
 #pragma once
 
+#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "vnotebook/machine.h"
+#include "vnotebook/properties.h"
 
 namespace vnotebook {
+
+inline constexpr std::string_view kAreaFile = "area.bin";
+inline constexpr std::string_view kSettingsFile = "machine.json";
+
+// A machine's files by name (area.bin, machine.json, NAME.bin for each blob) with their bytes.
+using MachineFiles = std::map<std::string, std::string>;
+
+// What machine.json holds.
+struct MachineSettings {
+    std::string profile;
+    PropertyValues values;
+};
+
+// Parses the text of a machine.json; BadInput naming path and what is wrong.
+MachineSettings parse_machine_settings(const std::string& text, const std::string& path);
+
+// The files of a machine made anew from the profile; BadInput for an unknown one.
+MachineFiles profile_files(std::string_view profile);
+
+// BadInput (naming where) unless files make a machine: an area.bin of 256 bytes, a
+// machine.json that parses, and otherwise only blobs NAME.bin with good names.
+void check_machine_files(const MachineFiles& files, const std::string& where);
 
 // Throws std::out_of_range unless count bytes from offset lie inside the area.
 void check_area_range(size_t offset, size_t count);
@@ -48,6 +77,14 @@ class MachineDirectory : public Machine {
     // Validates every pair before storing any, then stores them in one replacement.
     void set_all(const std::vector<std::pair<std::string, std::string>>& pairs);
 
+    // Holds the shared lock while fn looks at the machine's files.
+    void inspect(const std::function<void(const MachineFiles&)>& fn) const;
+    // Holds the exclusive lock while fn looks at the machine's files and works beside them
+    // (its snapshots). Files fn returns become the machine's, all or none: each is put in
+    // place and every blob not among them removed. The lock is not re-entrant: fn must not
+    // call the machine's other members.
+    void transact(const std::function<std::optional<MachineFiles>(const MachineFiles&)>& fn);
+
     Area area() const override;
     void write_area(uint8_t offset, std::span<const uint8_t> bytes) override;
     std::string get(std::string_view key) const override;
@@ -57,15 +94,18 @@ class MachineDirectory : public Machine {
     void set_blob(std::string_view name, std::span<const uint8_t> bytes) override;
 
   private:
-    struct Settings;
+    using Settings = MachineSettings;
     class Lock;
     explicit MachineDirectory(std::string dir);
 
-    // Each under a lock the caller holds.
+    // Each under a lock the caller holds (the exclusive one where they write).
     const Settings& read_settings() const;
     void write_settings(const Settings& s) const;
     Area read_area() const;
+    MachineFiles read_files() const;
     void make_missing_files(std::string_view profile) const;
+    void put_files(const MachineFiles& files) const;
+    void finish_replacement() const;
     std::string file(std::string_view name) const { return dir_ + "/" + std::string(name); }
 
     std::string dir_;

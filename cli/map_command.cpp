@@ -1,0 +1,53 @@
+#include <filesystem>
+
+#include "cli/commands.h"
+#include "cli/tool_maps.h"
+#include "vnotebook/durable_file.h"
+#include "vnotebook/machine_store.h"
+
+namespace cli {
+namespace {
+
+using vnotebook::BadInput;
+
+bool use_colour(const std::string& when, bool out_is_terminal) {
+    if (when == "always") return true;
+    if (when == "never") return false;
+    if (when == "auto") return out_is_terminal;
+    throw BadInput("bad --color \"" + when + "\" (auto, always or never)");
+}
+
+vnotebook::AreaMap pick_map(const std::vector<vnotebook::ToolFields>& maps,
+                            const std::string& tool) {
+    if (tool.empty()) return vnotebook::map_of_overlap(maps);
+    std::string names;
+    for (const auto& m : maps) {
+        if (m.tool == tool) return vnotebook::map_of_tool(m);
+        names += (names.empty() ? "" : ", ") + m.tool;
+    }
+    throw BadInput("no field map for tool \"" + tool + "\" (valid: " + names + ")");
+}
+
+// Written whole or not at all.
+void write_picture(const std::string& path, const std::string& svg) {
+    const std::filesystem::path p(path);
+    if (!p.has_filename()) throw BadInput("cannot write " + path + ": not a file name");
+    const std::string dir = p.has_parent_path() ? p.parent_path().string() : ".";
+    vnotebook::replace_file(dir, p.filename().string(), svg);
+}
+
+}  // namespace
+
+void map(const std::string& dir, const std::string& tool, const std::string& colour,
+         const std::string& svg, std::ostream& out, bool out_is_terminal) {
+    const bool paint = use_colour(colour, out_is_terminal);
+    auto m = vnotebook::MachineDirectory::open(dir);
+    const vnotebook::AreaMap picture = pick_map(tool_maps(*m), tool);
+    const vnotebook::Area area = m->area();
+    if (!svg.empty())
+        write_picture(svg, vnotebook::render_svg(picture, area));
+    else
+        out << vnotebook::render_text(picture, area, paint);
+}
+
+}  // namespace cli

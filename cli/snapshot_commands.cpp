@@ -1,0 +1,138 @@
+#include <algorithm>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "cli/commands.h"
+#include "cli/tool_maps.h"
+#include "vnotebook/machine_diff.h"
+#include "vnotebook/machine_store.h"
+#include "vnotebook/snapshot.h"
+
+namespace cli {
+namespace {
+
+using nlohmann::json;
+using vnotebook::BadInput;
+using vnotebook::MachineFiles;
+
+std::string hex2(unsigned v) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%02X", v);
+    return buf;
+}
+
+std::string since_text(const std::string& name) {
+    return "snapshot \"" + name + "\"";
+}
+
+std::string size_text(std::optional<size_t> size) {
+    return size ? std::to_string(*size) + " bytes" : "none";
+}
+
+void print_diff(const vnotebook::MachineDiff& d, const std::vector<vnotebook::ToolFields>& maps,
+                const std::string& since, std::ostream& out) {
+    if (d.empty()) {
+        out << "no changes since " << since_text(since) << "\n";
+        return;
+    }
+    out << "changes since " << since_text(since) << "\n";
+    if (!d.area.empty()) out << "\narea\n";
+    for (const vnotebook::ByteChange& c : d.area) {
+        std::string owners;
+        for (const auto& f : vnotebook::fields_at(maps, c.offset))
+            owners += (owners.empty() ? "" : ", ") + f.tool + ": " + f.field;
+        out << "  " << hex2(c.offset) << "h  " << hex2(c.before) << " -> " << hex2(c.after) << "  "
+            << (owners.empty() ? "(no field)" : owners) << "\n";
+    }
+    if (d.profile || !d.properties.empty()) out << "\nproperties\n";
+    if (d.profile) out << "  profile: " << d.profile->before << " -> " << d.profile->after << "\n";
+    for (const vnotebook::ValueChange& c : d.properties)
+        out << "  " << c.key << ": " << c.before << " -> " << c.after << "\n";
+    if (!d.blobs.empty()) out << "\nblobs\n";
+    for (const vnotebook::BlobChange& b : d.blobs)
+        out << "  " << b.name << ": " << size_text(b.before_size) << " -> "
+            << size_text(b.after_size) << ", " << b.bytes_changed << " bytes changed\n";
+}
+
+json diff_json(const vnotebook::MachineDiff& d, const std::vector<vnotebook::ToolFields>& maps,
+               const std::string& since) {
+    auto size = [](std::optional<size_t> s) { return s ? json(*s) : json(nullptr); };
+    json area = json::array(), properties = json::array(), blobs = json::array();
+    for (const vnotebook::ByteChange& c : d.area) {
+        json fields = json::array();
+        for (const auto& f : vnotebook::fields_at(maps, c.offset))
+            fields.push_back({{"tool", f.tool}, {"field", f.field}});
+        area.push_back({{"offset", hex2(c.offset)},
+                        {"before", hex2(c.before)},
+                        {"after", hex2(c.after)},
+                        {"fields", fields}});
+    }
+    for (const vnotebook::ValueChange& c : d.properties)
+        properties.push_back({{"key", c.key}, {"before", c.before}, {"after", c.after}});
+    for (const vnotebook::BlobChange& b : d.blobs)
+        blobs.push_back({{"name", b.name},
+                         {"before_size", size(b.before_size)},
+                         {"after_size", size(b.after_size)},
+                         {"bytes_changed", b.bytes_changed}});
+    json profile = d.profile ? json{{"before", d.profile->before}, {"after", d.profile->after}}
+                             : json(nullptr);
+    return {{"format", 1},  {"since", since},           {"profile", profile},
+            {"area", area}, {"properties", properties}, {"blobs", blobs}};
+}
+
+}  // namespace
+
+void snapshot(const std::string& dir, const std::string& name, std::ostream& out) {
+    vnotebook::check_snapshot_name(name);
+    if (name == vnotebook::kOriginSnapshot)
+        throw BadInput("\"origin\" is the state the machine was made in; only init sets it");
+    vnotebook::MachineDirectory::open(dir)->transact([&](const MachineFiles& files) {
+        vnotebook::save_snapshot(dir, name, files);
+        return std::nullopt;
+    });
+    out << dir << ": saved as snapshot " << name << "\n";
+}
+
+void restore(const std::string& dir, const std::string& name, std::ostream& out) {
+    vnotebook::check_snapshot_name(name);
+    vnotebook::MachineDirectory::open(dir)->transact(
+        [&](const MachineFiles& files) { return vnotebook::snapshot_files(dir, name, files); });
+    out << dir << ": restored from snapshot " << name << "\n";
+}
+
+void list_snapshots(const std::string& dir, std::ostream& out) {
+    auto m = vnotebook::MachineDirectory::open(dir);
+    auto list = vnotebook::list_snapshots(dir);
+    bool origin = false;
+    size_t width = 0;
+    for (const auto& s : list) {
+        origin = origin || s.name == vnotebook::kOriginSnapshot;
+        width = std::max(width, s.name.size());
+    }
+    if (!origin) {
+        // Made on first use: the profile alone is the state it was made in.
+        list.insert(list.begin(),
+                    {std::string(vnotebook::kOriginSnapshot), "profile " + m->profile()});
+        width = std::max(width, vnotebook::kOriginSnapshot.size());
+    }
+    for (const auto& s : list)
+        out << s.name << std::string(width + 2 - s.name.size(), ' ') << s.taken << "\n";
+}
+
+void diff(const std::string& dir, const std::string& name, bool as_json, std::ostream& out) {
+    const std::string since = name.empty() ? std::string(vnotebook::kOriginSnapshot) : name;
+    vnotebook::check_snapshot_name(since);
+    auto m = vnotebook::MachineDirectory::open(dir);
+    vnotebook::MachineDiff d;
+    m->inspect([&](const MachineFiles& now) {
+        d = vnotebook::diff_machines(vnotebook::snapshot_files(dir, since, now), now);
+    });
+    const auto maps = tool_maps(*m);
+    if (as_json)
+        out << diff_json(d, maps, since).dump(2) << "\n";
+    else
+        print_diff(d, maps, since, out);
+}
+
+}  // namespace cli

@@ -1,0 +1,44 @@
+#include "cli/tool_maps.h"
+
+#include <sstream>
+
+#include "dovel/field_map.h"
+#include "tesskar/field_map.h"
+#include "vnotebook/script_host.h"
+#include "vnotebook/session.h"
+
+namespace cli {
+namespace {
+
+struct Tool {
+    const char* name;
+    std::vector<pc::FieldSpan> (*fields)(pc::Pc&);
+};
+
+constexpr Tool kTools[] = {
+    {"tesskar", [](pc::Pc& pc) { return tesskar::field_map(pc); }},
+    {"dovel", [](pc::Pc&) { return dovel::field_map(dovel::dovel_edition()); }},
+    {"dovel14", [](pc::Pc&) { return dovel::field_map(dovel::dovel14_edition()); }},
+};
+
+}  // namespace
+
+std::vector<vnotebook::ToolFields> tool_maps(vnotebook::Machine& machine) {
+    // A run nobody watches, with no keys: the tables only read the machine's devices.
+    vnotebook::Session board(machine);
+    std::istringstream in;
+    std::ostringstream out, err;
+    vnotebook::ScriptHost host({}, {in, out, err}, nullptr);
+    pc::Pc pc(board, host);
+    std::vector<vnotebook::ToolFields> maps;
+    for (const Tool& t : kTools) maps.push_back({t.name, t.fields(pc)});
+    return maps;
+}
+
+std::vector<std::string> mapped_tools() {
+    std::vector<std::string> names;
+    for (const Tool& t : kTools) names.push_back(t.name);
+    return names;
+}
+
+}  // namespace cli

@@ -1,0 +1,19 @@
+// The field tables of the tools that address the area by offset, each as the tool itself
+// lists it, for the machine at hand (tesskar places the notebook model by the machine's PCI
+// devices, as it does when it runs).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "vnotebook/area_map.h"
+#include "vnotebook/machine.h"
+
+namespace cli {
+
+// Every tool's table, in a fixed order.
+std::vector<vnotebook::ToolFields> tool_maps(vnotebook::Machine& machine);
+// The names tool_maps() gives, in its order.
+std::vector<std::string> mapped_tools();
+
+}  // namespace cli

@@ -1,0 +1,40 @@
+// Snapshots: whole copies of a machine (area.bin, machine.json and every blob) kept in its
+// directory as snapshots/NAME/ with a manifest (format, time taken, file sizes), so that a
+// batch file can be rehearsed and rolled back. A snapshot is written beside its place and
+// renamed into it: it is there whole or not at all. The caller holds the machine's lock.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vnotebook/machine_store.h"
+
+namespace vnotebook {
+
+// The state the machine was made in: kept by `vnotebook init`; a machine made on first use
+// was made from its profile alone, which then stands for it.
+inline constexpr std::string_view kOriginSnapshot = "origin";
+
+// BadInput unless name is a plain name: letters, digits, '.', '_' and '-', not "." or "..".
+void check_snapshot_name(std::string_view name);
+
+// Saves files as snapshot name, replacing one of that name.
+void save_snapshot(const std::string& machine_dir, std::string_view name,
+                   const MachineFiles& files);
+
+// The files of snapshot name, checked: BadInput for an unknown name, a snapshot of another
+// format or one whose files are missing, cut short or do not make a machine. `machine` is
+// the machine's present files, whose profile stands for an origin never saved.
+MachineFiles snapshot_files(const std::string& machine_dir, std::string_view name,
+                            const MachineFiles& machine);
+
+struct SnapshotInfo {
+    std::string name;
+    std::string taken;  // UTC, 2024-05-01T09:30:00Z
+};
+
+// Every snapshot saved, by name.
+std::vector<SnapshotInfo> list_snapshots(const std::string& machine_dir);
+
+}  // namespace vnotebook
