@@ -43,6 +43,8 @@ Status ModelTag::generate(Buffer& text) {
     std::ofstream file(text.text(), std::ios::binary | std::ios::trunc);
     if (!file) return 1;
     file << value_.text() << "\r\n";
+    // The line counts as stored only once it has left the stream's buffer.
+    file.close();
     return file ? 0 : 1;
 }
 

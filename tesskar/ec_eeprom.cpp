@@ -67,17 +67,19 @@ void flush_ec_output(pc::Pc& pc) {
 }
 
 // Bounded: when the controller stays silent the exchange goes on and takes what port 62h has.
-void wait_answer(pc::Pc& pc) {
+// False then: that byte is a stale one, left from an earlier answer.
+bool wait_answer(pc::Pc& pc) {
     for (int i = 0; i < ec_limits().answer_waits; ++i) {
-        if (poll_output_full(pc)) return;
+        if (poll_output_full(pc)) return true;
         io_delay(pc);
     }
+    return false;
 }
 
-uint8_t ec_read_cycle(pc::Pc& pc, uint8_t command, uint16_t offset) {
+uint8_t ec_read_cycle(pc::Pc& pc, uint8_t command, uint16_t offset, bool& answered) {
     send(pc, kEcCommandPort, kEcCommandPort, command);
     send(pc, kEcCommandPort, kEcDataPort, static_cast<uint8_t>(offset));
-    wait_answer(pc);
+    answered = wait_answer(pc);
     uint8_t result = pc.inb(kEcDataPort);
     for (int reads = 1; result == kStatusResend;) {
         io_delay(pc);
@@ -90,13 +92,14 @@ uint8_t ec_read_cycle(pc::Pc& pc, uint8_t command, uint16_t offset) {
     return result;
 }
 
-uint8_t ec_write_cycle(pc::Pc& pc, uint8_t command, uint16_t offset, uint8_t value) {
+uint8_t ec_write_cycle(pc::Pc& pc, uint8_t command, uint16_t offset, uint8_t value,
+                       bool& answered) {
     uint8_t status = kStatusResend;
     for (int sends = 0; sends < ec_limits().write_sends; ++sends) {
         send(pc, kEcCommandPort, kEcCommandPort, command);
         send(pc, kEcCommandPort, kEcDataPort, static_cast<uint8_t>(offset));
         send(pc, kEcCommandPort, kEcDataPort, value);
-        wait_answer(pc);
+        answered = wait_answer(pc);
         status = pc.inb(kEcDataPort);
         if (status != kStatusResend) {
             io_delay(pc);
@@ -118,7 +121,8 @@ EcLimits& ec_limits() {
 uint8_t eeprom_read_byte(pc::Pc& pc, uint16_t offset) {
     quiesce_keyboard(pc);
     flush_ec_output(pc);
-    const uint8_t result = ec_read_cycle(pc, kEcReadByte, offset);
+    bool answered = false;
+    const uint8_t result = ec_read_cycle(pc, kEcReadByte, offset, answered);
     restore_keyboard(pc);
     return result;
 }
@@ -129,11 +133,14 @@ uint8_t eeprom_write_byte(pc::Pc& pc, uint16_t offset, uint8_t value) {
     bool confirmed = false;
     for (int attempt = 0; attempt < ec_limits().write_attempts && !confirmed; ++attempt) {
         flush_ec_output(pc);
-        status = ec_write_cycle(pc, kEcWriteByte, offset, value);
-        if (status == kStatusAccepted) {
+        // A status or a read-back the controller never answered is a stale byte of port
+        // 62h: it can neither accept the write nor confirm it.
+        bool answered = false;
+        status = ec_write_cycle(pc, kEcWriteByte, offset, value, answered);
+        if (answered && status == kStatusAccepted) {
             flush_ec_output(pc);
-            status = ec_read_cycle(pc, kEcReadByte, offset);
-            confirmed = status == value;
+            status = ec_read_cycle(pc, kEcReadByte, offset, answered);
+            confirmed = answered && status == value;
         }
         if (!confirmed) io_delay(pc);
     }

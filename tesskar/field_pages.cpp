@@ -18,6 +18,8 @@ constexpr uint8_t kChangeMark = 0xAA;
 constexpr uint8_t kBlank = 0x20;
 constexpr std::string_view kWritten = "Write successfully........";
 constexpr std::string_view kUnchanged = "Nothing changed, Keep original value.";
+// Said instead of kWritten when a byte did not read back as written (same width).
+constexpr std::string_view kFailed = "Write failed..............";
 
 constexpr std::array<FieldPage, 14> kPages = {{
     {'2', 5, "          ASSSET Tag         : [", 0xB0, 20, Kind::text, "]\n", "20 bytes", 0, 0,
@@ -185,13 +187,23 @@ bool edit_cells(pc::Pc& pc, uint8_t r, uint8_t s, int cells, Accepts accept) {
     }
 }
 
+// The writes of one save, remembering whether any byte failed to read back as written, so
+// the page never calls a failed save successful.
+struct Writes {
+    pc::Pc& pc;
+    bool failed = false;
+    void put(uint16_t offset, uint8_t value) {
+        failed |= eeprom_write_byte(pc, offset, value) != 0;
+    }
+};
+
 // Writes the bytes that differ, in ascending offsets; returns how many.
-int write_changed(pc::Pc& pc, uint8_t offset, const std::vector<uint8_t>& before,
+int write_changed(Writes& w, uint8_t offset, const std::vector<uint8_t>& before,
                   const std::vector<uint8_t>& after) {
     int written = 0;
     for (size_t i = 0; i < after.size(); ++i) {
         if (after[i] == before[i]) continue;
-        eeprom_write_byte(pc, static_cast<uint16_t>(offset + i), after[i]);
+        w.put(static_cast<uint16_t>(offset + i), after[i]);
         ++written;
     }
     return written;
@@ -214,34 +226,27 @@ std::optional<uint8_t> keyboard_letter(int digit) {
 }
 
 // Writes what the after picture changed; true when the page reports success.
-bool save_field(pc::Pc& pc, const FieldPage& page, uint8_t offset,
+bool save_field(Writes& w, const FieldPage& page, uint8_t offset,
                 const std::vector<uint8_t>& before, const std::vector<uint8_t>& after) {
     // Several hex bytes are compared as bytes: a over A changes a cell, not the byte.
     if (page.kind == Kind::hex)
-        return write_changed(pc, offset, hex_bytes(before), hex_bytes(after)) > 0;
+        return write_changed(w, offset, hex_bytes(before), hex_bytes(after)) > 0;
     if (after == before) return false;
     switch (page.kind) {
-        case Kind::text: write_changed(pc, offset, before, after); break;
+        case Kind::text: write_changed(w, offset, before, after); break;
         case Kind::hex_byte:
-            eeprom_write_byte(
-                pc, offset,
-                low_byte(16 * digit_value(after[0], false) + digit_value(after[1], false)));
+            w.put(offset,
+                  low_byte(16 * digit_value(after[0], false) + digit_value(after[1], false)));
             break;
         case Kind::keyboard:
             if (auto letter = keyboard_letter(digit_value(after[0], false))) {
-                eeprom_write_byte(pc, offset, *letter);
+                w.put(offset, *letter);
             }
             break;
-        case Kind::digit:
-            eeprom_write_byte(pc, offset, low_byte(digit_value(after[0], false)));
-            break;
-        case Kind::channel:
-            eeprom_write_byte(pc, offset, low_byte(digit_value(after[0], true) & 0x0F));
-            break;
+        case Kind::digit: w.put(offset, low_byte(digit_value(after[0], false))); break;
+        case Kind::channel: w.put(offset, low_byte(digit_value(after[0], true) & 0x0F)); break;
         case Kind::wallpaper:
-            eeprom_write_byte(
-                pc, offset,
-                low_byte(10 * digit_value(after[0], true) + digit_value(after[1], true)));
+            w.put(offset, low_byte(10 * digit_value(after[0], true) + digit_value(after[1], true)));
             break;
         case Kind::hex: break;
     }
@@ -269,11 +274,12 @@ void print_value(pc::Pc& pc, Kind kind, const std::vector<uint8_t>& bytes) {
 }
 
 // Moves to the message place, marks the change and says how it went; then waits for a key.
-void report(pc::Pc& pc, int row, int col, bool written, std::optional<uint8_t> flag) {
+void report(Writes& w, int row, int col, bool written, std::optional<uint8_t> flag) {
+    pc::Pc& pc = w.pc;
     set_cursor(pc, column(row), column(col));
     if (written) {
-        if (flag) eeprom_write_byte(pc, *flag, kChangeMark);
-        print_raw(pc, kWritten);
+        if (flag) w.put(*flag, kChangeMark);
+        print_raw(pc, w.failed ? kFailed : kWritten);
     } else {
         print_raw(pc, kUnchanged);
     }
@@ -325,8 +331,9 @@ void run_page(pc::Pc& pc, FieldPage page) {
     const auto before = read_cells(pc, r, s, cells);
     if (!edit_cells(pc, r, s, cells, [&](uint16_t k) { return accepts(page, k); })) return;
     const auto after = read_cells(pc, r, s, cells);
-    const bool written = save_field(pc, page, page.offset, before, after);
-    report(pc, r + page.message_row, s + page.message_column, written, flag);
+    Writes w{pc};
+    const bool written = save_field(w, page, page.offset, before, after);
+    report(w, r + page.message_row, s + page.message_column, written, flag);
 }
 
 constexpr uint8_t kLocModelOffset = 0xC5;
@@ -371,10 +378,11 @@ void run_localization_page(pc::Pc& pc) {
     const uint8_t r = cursor_row(pc), s = column(cursor_column(pc) - 4);
     if (!edit_cells(pc, r, s, kLocCodeLength, [](uint16_t) { return true; })) return;
     const auto code = read_cells(pc, r, s, kLocCodeLength);
+    Writes w{pc};
     for (int i = 0; i < kLocCodeLength; ++i) {
-        eeprom_write_byte(pc, static_cast<uint16_t>(kLocCodeOffset + i), code[i]);
+        w.put(static_cast<uint16_t>(kLocCodeOffset + i), code[i]);
     }
-    report(pc, r + kLocMessageRow, s + kLocMessageColumn, true, flag);
+    report(w, r + kLocMessageRow, s + kLocMessageColumn, true, flag);
 }
 
 }  // namespace

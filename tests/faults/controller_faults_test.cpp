@@ -1,0 +1,172 @@
+// Every fault of the embedded controller against every tesskar operation that writes the
+// store. Each row runs the operation twice: once on a sound controller (what the operation
+// means to write) and once with the fault. The faulty run must say what happened (message and
+// exit status) and leave the store exactly as the fault lets it: a byte the tool reports as
+// written is in the store, and no byte changes that the fault kept back.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tesskar/ec_eeprom.h"
+#include "tesskar/tesskar.h"
+#include "tests/support/rig.h"
+
+namespace {
+
+// Small loop bounds: a silent controller costs a few hundred polls, not hours.
+constexpr tesskar::EcLimits kTestLimits = {3, 4, 3, 8, 6, 8, 2, 8};
+
+class TestLimits {
+  public:
+    TestLimits() { tesskar::ec_limits() = kTestLimits; }
+    ~TestLimits() { tesskar::ec_limits() = tesskar::kEcLimits; }
+};
+
+struct Operation {
+    const char* name;
+    std::vector<std::string> args;
+    const char* keys;
+    uint8_t stuck;  // a byte the operation writes, for stick=OFF
+    int ok_status, failed_status;
+    const char* success_only;   // shown only when every byte held ("" : none)
+    const char* failure_shown;  // shown when a byte did not hold
+};
+
+const Operation kOperations[] = {
+    {"field page save",
+     {},
+     "2 T Enter Enter Esc",
+     0xB0,
+     1,
+     1,
+     "Write successfully........",
+     "Write failed.............."},
+    {"/WZ", {"/WZ"}, "", 0x00, 0, 3, "", "write error status:"},
+    {"/WF", {"/WF"}, "", 0x00, 0, 3, "", "write error status:"},
+    {"/WC",
+     {"/WC", "40", "44", "Hello"},
+     "",
+     0x41,
+     0,
+     3,
+     "Write successfully byte number : 5 ",
+     "        FAIL"},
+    {"/WH",
+     {"/WH", "10", "12", "0A0B0C"},
+     "",
+     0x11,
+     0,
+     3,
+     "Write successfully byte number : 3 ",
+     "        FAIL"},
+    {"/load", {"/load"}, "Enter", 0x00, 0, 3, "", "write error status:"},
+};
+
+// What a fault lets through to the store, and whether the tool can see that it did.
+enum class Effect {
+    all_kept,      // every byte is written and confirmed
+    none_kept,     // no byte is written; every one is reported
+    stuck_byte,    // all but the stuck byte; that one is reported
+    kept_unheard,  // the controller keeps every byte but its answers come too late to count
+};
+
+struct Fault {
+    const char* value;
+    Effect effect;
+};
+
+const Fault kFaults[] = {
+    {"none", Effect::all_kept},
+    {"late=3", Effect::all_kept},    // within the wait
+    {"resend=2", Effect::all_kept},  // within the sends of one exchange
+    {"no-answer", Effect::none_kept},
+    {"status=05", Effect::none_kept},
+    {"resend=FFFFFFFF", Effect::none_kept},
+    {"stick=", Effect::stuck_byte},       // completed with the operation's byte
+    {"late=1000", Effect::kept_unheard},  // beyond the whole wait
+};
+
+const char* kSheet =
+    "StartAddress    [00H]\r\nEndAddress      [09H]\r\nContentType     [CHAR]\r\n"
+    "Content         [LOADED0001]\r\n\r\n"
+    "StartAddress    [98H]\r\nEndAddress      [9FH]\r\nContentType     [HEX]\r\n"
+    "Content         [0011223344556677]\r\n";
+
+struct Cell {
+    Operation op;
+    Fault fault;
+};
+
+std::string cell_name(const ::testing::TestParamInfo<Cell>& info) {
+    std::string name = std::string(info.param.op.name) + "_" + info.param.fault.value;
+    for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+}
+
+struct Outcome {
+    rig::RunResult result;
+    vnotebook::Area before, after;
+};
+
+Outcome run(const Operation& op, const std::string& fault) {
+    rig::Rig r;
+    r.machine().write_area(0x40, std::vector<uint8_t>(5, 0x2D));  // not the bytes /WC writes
+    if (fault != "none") r.set("ec.fault", fault);
+    std::ofstream(r.dir() + "/eeprom.txt", std::ios::binary) << kSheet;
+    if (*op.keys) r.keys(op.keys);
+    Outcome o;
+    o.before = r.machine().area();
+    o.result = r.run(tesskar::main, "tesskar", op.args);
+    o.after = r.machine().area();
+    return o;
+}
+
+class ControllerFault : public ::testing::TestWithParam<Cell> {};
+
+TEST_P(ControllerFault, ReportsWhatTheStoreHolds) {
+    TestLimits limits;
+    const auto& [op, fault] = GetParam();
+    const Outcome sound = run(op, "none");
+    ASSERT_NE(sound.after, sound.before) << "the operation writes nothing";
+    ASSERT_NE(sound.before[op.stuck], sound.after[op.stuck]) << "the stuck byte is not written";
+
+    char stick[16];
+    std::snprintf(stick, sizeof stick, "stick=%02X", op.stuck);
+    const std::string value = fault.effect == Effect::stuck_byte ? stick : fault.value;
+    const Outcome o = run(op, value);
+    const std::string& console = o.result.console;
+
+    vnotebook::Area expected = sound.after;
+    if (fault.effect == Effect::none_kept) expected = o.before;
+    if (fault.effect == Effect::stuck_byte) expected[op.stuck] = o.before[op.stuck];
+    EXPECT_EQ(o.after, expected);
+
+    if (fault.effect == Effect::all_kept) {
+        EXPECT_EQ(o.result.status, op.ok_status);
+        EXPECT_EQ(console.find("write error status:"), std::string::npos) << console;
+        if (*op.success_only) {
+            EXPECT_NE(console.find(op.success_only), std::string::npos);
+        }
+        EXPECT_EQ(console.find(op.failure_shown), std::string::npos) << console;
+    } else {
+        EXPECT_EQ(o.result.status, op.failed_status);
+        EXPECT_NE(console.find("write error status:"), std::string::npos) << console;
+        EXPECT_NE(console.find(op.failure_shown), std::string::npos) << console;
+        if (*op.success_only) {
+            EXPECT_EQ(console.find(op.success_only), std::string::npos);
+        }
+    }
+}
+
+std::vector<Cell> cells() {
+    std::vector<Cell> all;
+    for (const auto& op : kOperations)
+        for (const auto& fault : kFaults) all.push_back({op, fault});
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Matrix, ControllerFault, ::testing::ValuesIn(cells()), cell_name);
+
+}  // namespace
