@@ -34,10 +34,26 @@ vnotebook::KeyScript script_or_none(const std::string& keys) {
     }
 }
 
+// Works in dir for its lifetime: the fuzzer itself reads its corpus by relative paths.
+class WorkingDirectory {
+  public:
+    explicit WorkingDirectory(const std::filesystem::path& dir)
+        : previous_(std::filesystem::current_path()) {
+        std::filesystem::current_path(dir);
+    }
+    ~WorkingDirectory() { std::filesystem::current_path(previous_); }
+
+  private:
+    std::filesystem::path previous_;
+};
+
 }  // namespace
 
+std::string scratch_path(const std::string& name) {
+    return (scratch() / name).string();
+}
+
 void fresh_directory() {
-    std::filesystem::current_path(scratch());
     for (const auto& entry : std::filesystem::directory_iterator(scratch())) {
         std::error_code ec;
         std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
@@ -47,7 +63,7 @@ void fresh_directory() {
 }
 
 void put_file(const std::string& name, std::string_view bytes) {
-    std::ofstream file(name, std::ios::binary | std::ios::trunc);
+    std::ofstream file(scratch_path(name), std::ios::binary | std::ios::trunc);
     file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!file.flush()) fail("cannot write an input file");
 }
@@ -66,6 +82,7 @@ Outcome run(vnotebook::Machine& machine, pc::ProgramEntry entry, std::string_vie
     std::istringstream in(spec.input);
     std::ostringstream out, err, console;
     {
+        WorkingDirectory cwd(scratch());
         vnotebook::Session session(machine);
         vnotebook::ScriptHost host(script_or_none(spec.keys), {in, out, err}, &console);
         pc::Pc pc(session, host);

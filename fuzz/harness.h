@@ -35,14 +35,17 @@ struct RunSpec {
     std::function<void(pc::Memory&)> prepare_memory;
 };
 
-// Runs entry on machine in the scratch directory (which is not emptied: the caller puts the
-// run's files there first, after fresh_directory()).
+// Runs entry on machine with the scratch directory as its working directory (which is not
+// emptied: the caller puts the run's files there first, after fresh_directory()), and goes
+// back to the working directory the fuzzer was started in.
 Outcome run(vnotebook::Machine& machine, pc::ProgramEntry entry, std::string_view name,
             const RunSpec& spec);
 
-// Makes the scratch directory the working directory, empty.
+// Empties the scratch directory.
 void fresh_directory();
-// Writes a file into the working directory.
+// The path of name in the scratch directory.
+std::string scratch_path(const std::string& name);
+// Writes a file into the scratch directory.
 void put_file(const std::string& name, std::string_view bytes);
 
 // The input as text cut at line feeds; at most max_words words of at most max_length bytes.

@@ -11,11 +11,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::quick_controller_waits();
     fuzz::fresh_directory();
-    std::filesystem::create_directory("m");
+    std::filesystem::create_directory(fuzz::scratch_path("m"));
     fuzz::put_file("m/area.bin", std::string(256, 'A'));
     fuzz::put_file("m/machine.json", fuzz::as_text(data, size));
     try {
-        auto machine = vnotebook::Machine::open_directory("m");
+        auto machine = vnotebook::Machine::open_directory(fuzz::scratch_path("m"));
         (void)machine->properties();
         vnotebook::Area as_written;
         as_written.fill('A');
