@@ -176,11 +176,19 @@ first use. Numbers (offsets, counts, bytes, IDs) are hexadecimal, with or withou
 commands:
   init [--profile NAME]  make the machine anew from a profile (default: default)
   profiles               list the built-in profiles
-  show                   the machine's identity, every property and the area as a hex dump
+  show [--json]          the machine's identity, every property and the area as a hex dump
   get [KEY...]           the values of the keys, one a line; without keys every KEY=VALUE
   set KEY=VALUE...       change properties: all are checked before any is changed
   peek [OFFSET [COUNT]]  area bytes as a hex dump: all, the byte at OFFSET, or COUNT bytes
   poke OFFSET HEXBYTES   store bytes in the area (poke 10 414243 puts ABC at 10h)
+  snapshot NAME          save the whole machine (area, properties, blobs) as NAME
+  restore NAME           put snapshot NAME back, all files or none
+  snapshots              list the snapshots; origin is the state the machine was made in
+  diff [NAME] [--json]   what changed since snapshot NAME (default: origin), byte by byte
+                         with the field of each tool that holds the byte, value by value
+  map [--tool NAME] [--color=auto|always|never] [--svg FILE]
+                         the area as a 16x16 grid of fields: one tool's table (tesskar,
+                         dovel, dovel14), or where the tables overlap; --svg writes a picture
   help                   this text
 
 Bad input is reported in one line with exit status 2, and nothing is changed.

@@ -198,7 +198,8 @@ std::string render_svg(const AreaMap& map, const Area& area) {
         const int x = kLeft + (i % kPerRow) * kCellW, y = kTop + (i / kPerRow) * kCellH;
         const int k = map.owner[i];
         const std::string_view fill = k == AreaMap::kNoField ? kNoFieldFill : colour_of(k).fill;
-        const std::string what = k == AreaMap::kNoField ? map.no_field : map.keys[k].text;
+        const std::string what = std::string(1, key_at(map, i)) + "  " +
+                                 (k == AreaMap::kNoField ? map.no_field : map.keys[k].text);
         if (i % kPerRow == 0) {
             std::snprintf(buf, sizeof buf, "<text x=\"4\" y=\"%d\">%s</text>\n", y + 15,
                           hex2(i).c_str());

@@ -1,8 +1,4 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -12,72 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/cli/command_runner.h"
 #include "vnotebook/profiles.h"
 #include "vnotebook/properties.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace cli_test;
 
-struct Result {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string slurp(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) out.push_back(l);
-    return out;
-}
-
-class VnotebookCommand : public testing::Test {
-  protected:
-    void SetUp() override {
-        std::string t = (fs::temp_directory_path() / "vnb-cli-XXXXXX").string();
-        ASSERT_NE(mkdtemp(t.data()), nullptr);
-        root_ = t;
-        machine_ = root_ + "/nb";
-    }
-    void TearDown() override { fs::remove_all(root_); }
-
-    // Runs the built command with VNOTEBOOK set to the test's machine.
-    Result run(const std::vector<std::string>& args) const {
-        const std::string out = root_ + "/stdout", err = root_ + "/stderr";
-        pid_t pid = fork();
-        if (pid == 0) {
-            setenv("VNOTEBOOK", machine_.c_str(), 1);
-            int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(o, 1);
-            dup2(e, 2);
-            std::vector<char*> argv{const_cast<char*>(VNOTEBOOK_BIN)};
-            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execv(VNOTEBOOK_BIN, argv.data());
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
-    }
-    Result ok(const std::vector<std::string>& args) const {
-        Result r = run(args);
-        EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.err, "");
-        return r;
-    }
-    std::string file(const std::string& name) const { return slurp(machine_ + "/" + name); }
-
-    std::string root_, machine_;
-};
+using VnotebookCommand = MachineTest;
 
 TEST_F(VnotebookCommand, InitMakesTheMachineFromTheProfileAndStartsOver) {
     EXPECT_EQ(ok({"init", "--profile", "layout-nv"}).out,
@@ -161,8 +100,10 @@ TEST_F(VnotebookCommand, PokeThenPeek) {
 
 TEST_F(VnotebookCommand, HelpNamesEveryCommandAndProperty) {
     std::string text = ok({"help"}).out;
-    for (const char* c : {"init [--profile NAME]", "profiles", "show", "get [KEY...]",
-                          "set KEY=VALUE", "peek [OFFSET [COUNT]]", "poke OFFSET HEXBYTES"})
+    for (const char* c :
+         {"init [--profile NAME]", "profiles", "show", "get [KEY...]", "set KEY=VALUE",
+          "peek [OFFSET [COUNT]]", "poke OFFSET HEXBYTES", "snapshot NAME", "restore NAME",
+          "snapshots", "diff [NAME] [--json]", "map [--tool NAME]", "show [--json]"})
         EXPECT_NE(text.find(c), std::string::npos) << c;
     for (const std::string& line : lines(text)) EXPECT_LE(line.size(), 96u) << line;
     for (const vnotebook::Property& p : vnotebook::all_properties()) {
