@@ -1,0 +1,175 @@
+// Tools killed with SIGKILL at random moments of a store: the machine directory must hold,
+// for every byte of area.bin, either the value before the run or the value the run writes
+// (never a torn or short file), and a machine.json that still loads (it is replaced whole).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "tests/faults/processes.h"
+#include "vnotebook/machine_store.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+class Station {
+  public:
+    Station() {
+        std::string pattern = (fs::temp_directory_path() / "crash.XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
+        root_ = pattern;
+        fs::create_directory(work());
+    }
+    ~Station() {
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+    std::string machine_dir() const { return (root_ / "machine").string(); }
+    std::string work() const { return (root_ / "work").string(); }
+
+    faults::Launch launch(const char* binary, std::vector<std::string> args,
+                          const std::string& keys = "") const {
+        return {binary,
+                std::move(args),
+                {"VNOTEBOOK=" + machine_dir(), "VNOTEBOOK_KEYS=" + keys},
+                work()};
+    }
+
+  private:
+    fs::path root_;
+};
+
+// area.bin as it is on disk, whatever its length.
+std::string area_file(const Station& s) {
+    std::ifstream in(s.machine_dir() + "/area.bin", std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+vnotebook::Area as_area(const std::string& bytes) {
+    vnotebook::Area a{};
+    std::copy_n(bytes.begin(), std::min(bytes.size(), a.size()), a.begin());
+    return a;
+}
+
+struct Scenario {
+    const char* name;
+    const char* binary;
+    std::vector<std::string> args;
+    const char* keys;
+    // Puts the machine and the work directory into the state before the store.
+    std::function<void(const Station&)> prepare;
+};
+
+void fresh_machine(const Station& s) {
+    vnotebook::MachineDirectory::create(s.machine_dir(), "default");
+}
+
+const char* kSheet =
+    "StartAddress    [00H]\r\nEndAddress      [FFH]\r\nContentType     [CHAR]\r\n"
+    "Content         [LOADED-BY-THE-CRASH-TEST]\r\n";
+
+const Scenario kScenarios[] = {
+    {"tesskar_WZ", TESSKAR_BINARY, {"/WZ"}, "", fresh_machine},
+    {"tesskar_load",
+     TESSKAR_BINARY,
+     {"/load"},
+     "Enter",
+     [](const Station& s) {
+         fresh_machine(s);
+         std::ofstream(s.work() + "/eeprom.txt", std::ios::binary) << kSheet;
+     }},
+    {"dovel_store", DOVEL_BINARY, {"--wserialnum", "KILLED-01"}, "", fresh_machine},
+    {"kordu_restore",
+     KORDU_BINARY,
+     {},
+     "Enter Enter r \"B.BIN\" Enter x Esc q",
+     [](const Station& s) {
+         // The backup holds a pattern; the machine then goes back to its profile's area.
+         fresh_machine(s);
+         auto m = vnotebook::MachineDirectory::open(s.machine_dir());
+         vnotebook::Area pattern;
+         for (size_t i = 0; i < pattern.size(); ++i) pattern[i] = static_cast<uint8_t>(~i);
+         m->write_area(0, pattern);
+         faults::Process backup(
+             s.launch(KORDU_BINARY, {}, "Enter Enter b \"B.BIN\" Enter x Esc q"));
+         if (backup.wait(60s) != 0) throw std::runtime_error("kordu backup failed");
+         fresh_machine(s);
+     }},
+};
+
+class KilledTool : public ::testing::TestWithParam<Scenario> {};
+
+TEST_P(KilledTool, LeavesEveryByteOldOrNew) {
+    const Scenario& sc = GetParam();
+    Station s;
+
+    // A run to the end: what the store holds before and after, and how long it takes.
+    sc.prepare(s);
+    const vnotebook::Area old_area = as_area(area_file(s));
+    const auto start = std::chrono::steady_clock::now();
+    faults::Process whole(s.launch(sc.binary, sc.args, sc.keys));
+    ASSERT_TRUE(whole.wait(60s).has_value());
+    const auto duration = std::chrono::steady_clock::now() - start;
+    const vnotebook::Area new_area = as_area(area_file(s));
+    ASSERT_NE(old_area, new_area) << "the run stores nothing";
+
+    std::mt19937 random(20240917);
+    const auto span = std::chrono::duration_cast<std::chrono::microseconds>(duration).count();
+    std::uniform_int_distribution<long> moment(0, span + span / 10);
+    for (int kill = 0; kill < 6; ++kill) {
+        sc.prepare(s);
+        const long at = moment(random);
+        {
+            faults::Process p(s.launch(sc.binary, sc.args, sc.keys));
+            std::this_thread::sleep_for(std::chrono::microseconds(at));
+            p.kill();
+            p.wait(10s);
+        }
+        const std::string bytes = area_file(s);
+        ASSERT_EQ(bytes.size(), 256u) << "killed after " << at << " us";
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            const auto b = static_cast<uint8_t>(bytes[i]);
+            EXPECT_TRUE(b == old_area[i] || b == new_area[i])
+                << "byte " << i << " killed after " << at << " us";
+        }
+        // machine.json loads, and a reopened machine reads the same area.
+        auto m = vnotebook::MachineDirectory::open(s.machine_dir());
+        EXPECT_NO_THROW(m->properties()) << "killed after " << at << " us";
+        EXPECT_EQ(m->area(), as_area(bytes));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, KilledTool, ::testing::ValuesIn(kScenarios),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// kaldor keeps its values in machine.json: a killed write leaves the old or the new value.
+TEST(KilledTool, KaldorWriteLeavesTheOldOrTheNewValue) {
+    Station s;
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> moment(0, 150000);
+    for (int kill = 0; kill < 8; ++kill) {
+        fresh_machine(s);
+        const std::string old_serial =
+            vnotebook::MachineDirectory::open(s.machine_dir())->get("asset.serial");
+        {
+            faults::Process p(s.launch(KALDOR_BINARY, {"write", "serial", "SN-KILLED"}));
+            std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+            p.kill();
+            p.wait(10s);
+        }
+        auto m = vnotebook::MachineDirectory::open(s.machine_dir());
+        std::string serial;
+        ASSERT_NO_THROW(serial = m->get("asset.serial"));
+        EXPECT_TRUE(serial == old_serial || serial == "SN-KILLED") << serial;
+    }
+}
+
+}  // namespace
