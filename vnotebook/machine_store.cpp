@@ -117,7 +117,7 @@ MachineSettings parse_machine_settings(const std::string& text, const std::strin
     json j;
     try {
         j = json::parse(text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {  // a syntax error, or a number out of range
         std::string msg = e.what();
         throw bad("does not parse: " + msg.substr(msg.find(']') + 2));
     }
