@@ -1,0 +1,49 @@
+# The Debian package of the whole family: the six programs in bin and a manual page for each
+# in section 1. From the build directory: cpack -G DEB
+set(VNB_PROGRAMS tesskar dovel dovel14 kordu kaldor vnotebook)
+set(VNB_TARGETS tesskar dovel dovel14 kordu kaldor vnotebook_cli)
+
+install(TARGETS ${VNB_TARGETS} RUNTIME DESTINATION bin COMPONENT programs)
+
+# Debian keeps manual pages compressed, without a time stamp in the gzip header.
+find_program(VNB_GZIP gzip REQUIRED)
+set(VNB_MAN_PAGES)
+foreach(program ${VNB_PROGRAMS})
+  set(page ${CMAKE_BINARY_DIR}/man/${program}.1.gz)
+  add_custom_command(
+    OUTPUT ${page}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+    COMMAND ${VNB_GZIP} -9 -n -c ${PROJECT_SOURCE_DIR}/man/${program}.1 > ${page}
+    DEPENDS ${PROJECT_SOURCE_DIR}/man/${program}.1
+    VERBATIM)
+  list(APPEND VNB_MAN_PAGES ${page})
+endforeach()
+add_custom_target(man_pages ALL DEPENDS ${VNB_MAN_PAGES})
+install(FILES ${VNB_MAN_PAGES} DESTINATION share/man/man1 COMPONENT programs)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME vnotebook-tools)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Ostrel")
+set(CPACK_PACKAGE_CONTACT "Ostrel service tools <service-tools@ostrel.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "notebook product-data service tools on a virtual notebook")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+       "tesskar, dovel, dovel14, kordu and kaldor read, show and change the product-identity "
+       "data of a notebook (serial number, asset tag, model, GUID, UUID, option bytes) as "
+       "factory and service staff use them; here they run on a virtual notebook kept in a "
+       "machine directory, which the vnotebook command creates, inspects, snapshots and "
+       "compares.")
+set(CPACK_STRIP_FILES TRUE)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+find_program(VNB_SHLIBDEPS dpkg-shlibdeps)
+if(VNB_SHLIBDEPS)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+else()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1, libncursesw6, libtinfo6")
+endif()
+# Packages built from a scratch directory (cpack -B DIR) leave the build tree as it was.
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
+include(CPack)
