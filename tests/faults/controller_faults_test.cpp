@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,10 @@ struct Cell {
     Operation op;
     Fault fault;
 };
+
+void PrintTo(const Cell& c, std::ostream* os) {
+    *os << c.op.name << " with ec.fault=" << c.fault.value;
+}
 
 std::string cell_name(const ::testing::TestParamInfo<Cell>& info) {
     std::string name = std::string(info.param.op.name) + "_" + info.param.fault.value;

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <ostream>
 #include <random>
 #include <string>
 #include <thread>
@@ -104,6 +105,10 @@ const Scenario kScenarios[] = {
          fresh_machine(s);
      }},
 };
+
+void PrintTo(const Scenario& sc, std::ostream* os) {
+    *os << sc.name;
+}
 
 class KilledTool : public ::testing::TestWithParam<Scenario> {};
 

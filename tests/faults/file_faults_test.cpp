@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -117,8 +118,16 @@ struct Cell {
     Column column;
 };
 
+constexpr const char* kColumnNames[] = {"read_only_directory", "name_is_a_directory",
+                                        "device_full"};
+
+void PrintTo(const Cell& c, std::ostream* os) {
+    *os << c.writer.name << " " << c.writer.file << ": "
+        << kColumnNames[static_cast<int>(c.column)];
+}
+
 std::string cell_name(const ::testing::TestParamInfo<Cell>& info) {
-    const char* column[] = {"read_only_directory", "name_is_a_directory", "device_full"};
+    const auto& column = kColumnNames;
     return std::string(info.param.writer.name) + "_" + column[static_cast<int>(info.param.column)];
 }
 

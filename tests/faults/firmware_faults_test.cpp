@@ -3,6 +3,7 @@
 // firmware refused, so no value, area byte or model-data byte may have changed).
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,13 @@ const Cell kCells[] = {
      0,
      "Fail to write EEPROM data area! (error 05h)"},
 };
+
+void PrintTo(const Cell& c, std::ostream* os) {
+    *os << c.tool;
+    for (const auto& a : c.args) *os << ' ' << a;
+    if (*c.keys) *os << " keys " << c.keys;
+    *os << " with fail." << c.request << "=05";
+}
 
 std::string cell_name(const ::testing::TestParamInfo<Cell>& info) {
     std::string name = std::string(info.param.tool) + "_" + info.param.request;
