@@ -15,15 +15,15 @@ constexpr std::array<const char*, 3> kProfiles = {"default", "dovel-g1", "dovel-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::fresh_directory();
     auto words = fuzz::lines(fuzz::as_text(data, size), 12, 400);
-    fuzz::RunSpec spec;
+    fuzz::RunPlan plan;
     if (!words.empty()) {
-        spec.keys = words.front();
+        plan.keys = words.front();
         words.erase(words.begin());
     }
-    spec.args = words;
+    plan.args = words;
     for (pc::ProgramEntry entry : {dovel::main, dovel::main14}) {
         auto machine = vnotebook::Machine::in_memory(kProfiles[size % kProfiles.size()]);
-        fuzz::run(*machine, entry, "dovel", spec);
+        fuzz::run(*machine, entry, "dovel", plan);
     }
     return 0;
 }

@@ -69,9 +69,9 @@ void put_file(const std::string& name, std::string_view bytes) {
 }
 
 Outcome run(vnotebook::Machine& machine, pc::ProgramEntry entry, std::string_view name,
-            const RunSpec& spec) {
+            const RunPlan& plan) {
     std::vector<std::string> words{std::string(name)};
-    words.insert(words.end(), spec.args.begin(), spec.args.end());
+    words.insert(words.end(), plan.args.begin(), plan.args.end());
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
@@ -79,14 +79,14 @@ Outcome run(vnotebook::Machine& machine, pc::ProgramEntry entry, std::string_vie
     Outcome outcome;
     outcome.before = machine.area();
     outcome.properties_before = machine.properties();
-    std::istringstream in(spec.input);
+    std::istringstream in(plan.input);
     std::ostringstream out, err, console;
     {
         WorkingDirectory cwd(scratch());
         vnotebook::Session session(machine);
-        vnotebook::ScriptHost host(script_or_none(spec.keys), {in, out, err}, &console);
+        vnotebook::ScriptHost host(script_or_none(plan.keys), {in, out, err}, &console);
         pc::Pc pc(session, host);
-        if (spec.prepare_memory) spec.prepare_memory(pc.memory());
+        if (plan.prepare_memory) plan.prepare_memory(pc.memory());
         outcome.status = pc::run_program(pc, entry, static_cast<int>(words.size()), argv.data());
     }
     outcome.after = machine.area();

@@ -27,7 +27,7 @@ struct Outcome {
     std::map<std::string, std::string> properties_before, properties_after;
 };
 
-struct RunSpec {
+struct RunPlan {
     std::vector<std::string> args;  // after the program name
     std::string keys;               // a key script; a bad one runs with no keys
     std::string input;              // standard input
@@ -39,7 +39,7 @@ struct RunSpec {
 // emptied: the caller puts the run's files there first, after fresh_directory()), and goes
 // back to the working directory the fuzzer was started in.
 Outcome run(vnotebook::Machine& machine, pc::ProgramEntry entry, std::string_view name,
-            const RunSpec& spec);
+            const RunPlan& plan);
 
 // Empties the scratch directory.
 void fresh_directory();

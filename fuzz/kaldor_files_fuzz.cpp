@@ -20,14 +20,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view body = fuzz::as_text(data + 1, size - 1);
     const char* command = kCommands[data[0] % kCommands.size()];
     const char* type = kTypes[(data[0] / kCommands.size()) % kTypes.size()];
-    fuzz::RunSpec spec{{command, type, "ARG.TXT"}};
+    fuzz::RunPlan plan{{command, type, "ARG.TXT"}};
     if (std::string_view(command) == "generate") {
-        spec.input = body;
+        plan.input = body;
     } else {
         fuzz::put_file("ARG.TXT", body);
     }
     auto machine = vnotebook::Machine::in_memory();
-    const auto o = fuzz::run(*machine, kaldor::main, "kaldor", spec);
+    const auto o = fuzz::run(*machine, kaldor::main, "kaldor", plan);
     if (o.status != 0 && std::string_view(command) == "write" &&
         o.properties_after != o.properties_before)
         fuzz::fail("a failed write changed the store");

@@ -6,14 +6,14 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::fresh_directory();
     auto words = fuzz::lines(fuzz::as_text(data, size), 8, 2000);
-    fuzz::RunSpec spec;
+    fuzz::RunPlan plan;
     if (!words.empty()) {
-        spec.input = words.front();
+        plan.input = words.front();
         words.erase(words.begin());
     }
-    spec.args = words;
+    plan.args = words;
     auto machine = vnotebook::Machine::in_memory();
-    const auto o = fuzz::run(*machine, kaldor::main, "kaldor", spec);
+    const auto o = fuzz::run(*machine, kaldor::main, "kaldor", plan);
     if (o.status < 0 || o.status > 255) fuzz::fail("an exit status outside 0-255");
     return 0;
 }

@@ -6,14 +6,14 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::fresh_directory();
     auto words = fuzz::lines(fuzz::as_text(data, size), 5, 600);
-    fuzz::RunSpec spec;
+    fuzz::RunPlan plan;
     if (!words.empty()) {
-        spec.keys = words.front();
+        plan.keys = words.front();
         words.erase(words.begin());
     }
-    spec.args = words;
+    plan.args = words;
     auto machine = vnotebook::Machine::in_memory();
-    const auto o = fuzz::run(*machine, kordu::main, "kordu", spec);
+    const auto o = fuzz::run(*machine, kordu::main, "kordu", plan);
     if (o.status != 0 && o.status != 1 && o.status != 125) fuzz::fail("an unknown exit status");
     return 0;
 }

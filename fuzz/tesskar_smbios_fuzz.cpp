@@ -16,10 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> rom(vnotebook::kRomSize, 0);
     std::copy_n(data, std::min<size_t>(size, kWindow),
                 rom.begin() + (vnotebook::kSmbiosEntry - pc::kRomBase));
-    fuzz::RunSpec spec{{"/RD", "00", "00"}};
-    spec.prepare_memory = [&rom](pc::Memory& memory) { memory.load_rom(pc::kRomBase, rom); };
+    fuzz::RunPlan plan{{"/RD", "00", "00"}};
+    plan.prepare_memory = [&rom](pc::Memory& memory) { memory.load_rom(pc::kRomBase, rom); };
     auto machine = vnotebook::Machine::in_memory();
-    const auto o = fuzz::run(*machine, tesskar::main, "tesskar", spec);
+    const auto o = fuzz::run(*machine, tesskar::main, "tesskar", plan);
     const bool refused = o.console == "This utility is not used on this platform!";
     if (refused != (o.status == 1)) fuzz::fail("the board check and its exit status disagree");
     if (o.after != o.before) fuzz::fail("a read changed the store");

@@ -8,19 +8,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::quick_controller_waits();
     fuzz::fresh_directory();
     auto words = fuzz::lines(fuzz::as_text(data, size), 6, 600);
-    fuzz::RunSpec spec;
+    fuzz::RunPlan plan;
     if (!words.empty()) {
-        spec.keys = words.front();
+        plan.keys = words.front();
         words.erase(words.begin());
     }
-    spec.args = words;
+    plan.args = words;
     auto machine = vnotebook::Machine::in_memory();
-    const auto o = fuzz::run(*machine, tesskar::main, "tesskar", spec);
+    const auto o = fuzz::run(*machine, tesskar::main, "tesskar", plan);
     // The usage page comes instead of a command with a bad operand: nothing is written then.
     const bool usage = o.console.find("Usage: TESSKAR") != std::string::npos;
     const bool range_write =
-        !spec.args.empty() && (spec.args[0] == "/WH" || spec.args[0] == "/wh" ||
-                               spec.args[0] == "/WC" || spec.args[0] == "/wc");
+        !plan.args.empty() && (plan.args[0] == "/WH" || plan.args[0] == "/wh" ||
+                               plan.args[0] == "/WC" || plan.args[0] == "/wc");
     if (usage && range_write && o.after != o.before)
         fuzz::fail("a range write refused with the usage page changed the store");
     return 0;
