@@ -7,6 +7,7 @@
 
 #include "kordu/exit_codes.h"
 #include "kordu/hex_text.h"
+#include "kordu/input_file.h"
 
 namespace kordu {
 
@@ -85,7 +86,7 @@ void From_Buffer_To_File(Session& s, const char* filename) {
 }
 
 void From_Txt_File_To_Buffer(Session& s, const char* filename) {
-    std::FILE* f = std::fopen(filename, "rb");
+    std::FILE* f = open_input_file(filename);
     if (!f) cannot_open(s);
     ListReader in(read_text_file(f));
     std::fclose(f);

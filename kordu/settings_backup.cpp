@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "kordu/input_dialog.h"
+#include "kordu/input_file.h"
 #include "kordu/keyboard.h"
 
 namespace kordu {
@@ -137,7 +138,7 @@ int read_backup(Session& s, std::FILE* file, std::span<uint8_t> cData) {
 }
 
 int Restore_Setting(Session& s, const char* cPath, std::span<uint8_t> cData) {
-    File f(std::fopen(cPath, "rb"));
+    File f(open_input_file(cPath));
     if (!f) return fail(s, kRestoreOpen, "Can't open the file specified !\n");
     return read_backup(s, f.get(), cData);
 }

@@ -323,6 +323,7 @@ TEST_F(ListFile, UnreadableOrNonHexFilesChangeNothing) {
     std::ofstream(path("SHORT.TXT"), std::ios::binary) << short_file;
     const std::vector<Refused> cases = {
         {{"/Wf", "MISSING.TXT"}, " Can not open the file !!"},
+        {{"/Wf", "."}, " Can not open the file !!"},  // a directory is no list file
         {{"/Wf", "BAD.TXT"}, " Row 00 of the file is not hexadecimal, nothing written !!"},
         {{"/Wf", "SHORT.TXT"}, " Row 80 of the file is not hexadecimal, nothing written !!"},
         {{"/Rf", "NO/SUCH/DIR.TXT"}, " Can not open the file !!"},

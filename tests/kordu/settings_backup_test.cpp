@@ -122,6 +122,7 @@ struct Crafted {
     std::function<Bytes()> file;  // empty: no file at all
     int code;
     const char* message;
+    bool directory = false;  // F.BIN is a directory
 };
 
 Bytes area_file() {
@@ -143,6 +144,7 @@ TEST_P(RestoreTests, StopAtTheFirstFailure) {
     const Crafted& c = GetParam();
     rig::Rig r;
     if (c.file) write(r.dir() + "/F.BIN", c.file());
+    if (c.directory) std::filesystem::create_directory(r.dir() + "/F.BIN");
     auto before = r.machine().area();
     r.keys("Enter Enter r \"F.BIN\" Enter n x Esc q");
     auto res = r.run(kordu::main, "kordu");
@@ -167,6 +169,7 @@ TEST_P(RestoreTests, StopAtTheFirstFailure) {
 INSTANTIATE_TEST_SUITE_P(
     Files, RestoreTests,
     testing::Values(Crafted{"missing", nullptr, 255, "Can't open the file specified !"},
+                    Crafted{"directory", nullptr, 255, "Can't open the file specified !", true},
                     Crafted{"short_header", [] { return pattern(10); }, 1,
                             "Read from file fail (0x01)"},
                     Crafted{"one_byte_early",
