@@ -7,14 +7,49 @@
 
 namespace kaldor {
 
-Buffer::Buffer(pc::Memory& memory, size_t size)
-    : memory_(memory), address_(memory.alloc(size)), size_(size) {
-    if (address_.is_null()) throw std::bad_alloc();
+namespace {
+
+// The whole 64 KiB that one segment register addresses.
+constexpr size_t kSegmentBytes = 0x10000;
+constexpr uint32_t kParagraph = 16;
+
+}  // namespace
+
+DataSegment::DataSegment(pc::Memory& memory) : memory_(memory) {
+    pc::FarPtr base = memory.alloc(kSegmentBytes);
+    if (base.is_null()) throw std::bad_alloc();
+    segment_ = base.seg;
+}
+
+DataSegment::~DataSegment() {
+    memory_.free({segment_, 0});
+}
+
+pc::FarPtr DataSegment::alloc(size_t bytes) {
+    if (bytes > kSegmentBytes) throw std::bad_alloc();
+    const auto size = static_cast<uint32_t>((bytes + kParagraph - 1) / kParagraph * kParagraph);
+    // First fit between the blocks in use.
+    uint32_t offset = 0;
+    for (auto [at, used] : used_) {
+        if (at - offset >= size) break;
+        offset = at + used;
+    }
+    if (kSegmentBytes - offset < size) throw std::bad_alloc();
+    used_.emplace(offset, size);
+    return {segment_, static_cast<uint16_t>(offset)};
+}
+
+void DataSegment::free(pc::FarPtr block) {
+    used_.erase(block.off);
+}
+
+Buffer::Buffer(DataSegment& data, size_t size)
+    : data_(data), address_(data.alloc(size)), size_(size) {
     clear();
 }
 
 Buffer::~Buffer() {
-    memory_.free(address_);
+    data_.free(address_);
 }
 
 std::string Buffer::text() const {
@@ -51,27 +86,38 @@ void encode_record(std::string_view text, std::span<uint8_t> dest, Layout layout
 
 Status compare_records(std::span<const uint8_t> stored, std::span<const uint8_t> wanted,
                        Layout layout) {
-    for (size_t i = 0; i < layout.size; ++i) {
+    // The length byte and the characters only: the checksum byte is not compared, since a
+    // read answers in the long layout, where it sits elsewhere than in a short record.
+    for (size_t i = 0; i < 1 + layout.capacity; ++i) {
         if (stored[i] != wanted[i]) return stored[i] < wanted[i] ? -1 : 1;
         if (stored[i] == 0) break;
     }
     return 0;
 }
 
-Status AssetBios::issue(pc::Regs& regs) {
+pc::Regs AssetBios::request(uint16_t ax, bool segment_form) const {
+    pc::Regs r;
+    r.a.set_x(ax);
+    if (!segment_form) r.ds = data_.segment();
+    return r;
+}
+
+void AssetBios::interrupt(pc::Regs& regs) {
     regs.carry = false;
     pc_.int86(0x15, regs);
+}
+
+Status AssetBios::issue(pc::Regs& regs) {
+    interrupt(regs);
     return regs.carry ? Status{regs.a.h()} : Status{0};
 }
 
 void AssetBios::point_at(pc::Regs& regs, const Buffer& buffer) {
-    regs.ds = buffer.address().seg;
     regs.si.set_x(buffer.address().off);
 }
 
 Status AssetBios::read_model(Buffer& dest) {
-    pc::Regs r;  // segment-carrying form: ES = DS = 0 on entry
-    r.a.set_x(fn::kReadModel);
+    pc::Regs r = request(fn::kReadModel, true);
     if (Status s = issue(r)) return s;
     // The firmware's string, cut to what the buffer holds.
     const pc::Memory& mem = pc_.memory();
@@ -87,24 +133,21 @@ Status AssetBios::read_model(Buffer& dest) {
 }
 
 Status AssetBios::write_model(const Buffer& name) {
-    pc::Regs r;
-    r.a.set_x(fn::kWriteModel);
+    pc::Regs r = request(fn::kWriteModel);
     point_at(r, name);
     return issue(r);
 }
 
 Status AssetBios::read_record(uint16_t ax, uint16_t bx, Buffer& dest, size_t clear_bytes) {
     std::ranges::fill(dest.bytes().first(clear_bytes), uint8_t{0});
-    pc::Regs r;
-    r.a.set_x(ax);
+    pc::Regs r = request(ax);
     r.b.set_x(bx);
     point_at(r, dest);
     return issue(r);
 }
 
 Status AssetBios::write_record(uint16_t ax, uint16_t bx, uint16_t di, const Buffer& record) {
-    pc::Regs r;
-    r.a.set_x(ax);
+    pc::Regs r = request(ax);
     r.b.set_x(bx);
     r.di.set_x(di);
     point_at(r, record);
@@ -112,8 +155,7 @@ Status AssetBios::write_record(uint16_t ax, uint16_t bx, uint16_t di, const Buff
 }
 
 Status AssetBios::read_option(uint8_t index, uint8_t& value) {
-    pc::Regs r;
-    r.a.set_x(fn::kOptionByte);
+    pc::Regs r = request(fn::kOptionByte);
     r.c.set_l(index);
     if (Status s = issue(r)) return s;
     value = r.b.h();
@@ -121,8 +163,7 @@ Status AssetBios::read_option(uint8_t index, uint8_t& value) {
 }
 
 Status AssetBios::write_option(uint8_t index, uint8_t value) {
-    pc::Regs r;
-    r.a.set_x(fn::kOptionByte);
+    pc::Regs r = request(fn::kOptionByte);
     r.b.set_l(1);
     r.b.set_h(value);
     r.c.set_l(index);
@@ -130,16 +171,14 @@ Status AssetBios::write_option(uint8_t index, uint8_t value) {
 }
 
 Status AssetBios::read_system_id(uint16_t& id) {
-    pc::Regs r;
-    r.a.set_x(fn::kReadSystemId);
+    pc::Regs r = request(fn::kReadSystemId);
     if (Status s = issue(r)) return s;
     id = r.b.x();
     return 0;
 }
 
 Status AssetBios::read_tpm(bool& on) {
-    pc::Regs r;
-    r.a.set_x(fn::kTpm);
+    pc::Regs r = request(fn::kTpm);
     r.d.set_x(settings::kTpmGuard);
     if (Status s = issue(r)) return s;
     on = r.b.l() == 1;
@@ -147,22 +186,21 @@ Status AssetBios::read_tpm(bool& on) {
 }
 
 Status AssetBios::write_tpm(bool on) {
-    pc::Regs r;
-    r.a.set_x(fn::kTpm);
+    pc::Regs r = request(fn::kTpm);
     r.b.set_l(1);
     r.b.set_h(on ? 1 : 0);
     r.d.set_x(settings::kTpmGuard);
     return issue(r);
 }
 
-Status AssetBios::vpro(uint8_t sub_function, uint8_t bh, uint8_t* status_bits) {
-    pc::Regs r;  // ES = DS = 0 on entry, as the status read and the commit require
-    r.a.set_x(fn::kVPro);
+VProAnswer AssetBios::vpro(uint8_t sub_function, uint8_t bh) {
+    // The status read and the commit go through the segment-carrying form.
+    const bool segment_form = sub_function == vpro_fn::kStatus || sub_function == vpro_fn::kCommit;
+    pc::Regs r = request(fn::kVPro, segment_form);
     r.b.set_l(sub_function);
     r.b.set_h(bh);
-    if (Status s = issue(r)) return s;
-    if (status_bits) *status_bits = r.b.h();
-    return 0;
+    interrupt(r);
+    return {r.carry, r.a.h(), r.b.h()};
 }
 
 }  // namespace kaldor

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <span>
 #include <string>
 #include <string_view>
@@ -22,17 +23,42 @@ using Status = int16_t;
 inline constexpr size_t kBufferSize = 640;
 inline constexpr size_t kMaxText = kBufferSize - 1;
 
-// A block of the program's conventional memory, so the firmware sees it at a real address.
+// The program's data segment: one block of conventional memory that holds every buffer, so
+// a buffer passed in SI is addressed with the program's own DS.
+class DataSegment {
+  public:
+    explicit DataSegment(pc::Memory& memory);
+    ~DataSegment();
+    DataSegment(const DataSegment&) = delete;
+    DataSegment& operator=(const DataSegment&) = delete;
+
+    pc::Memory& memory() { return memory_; }
+    const pc::Memory& memory() const { return memory_; }
+    uint16_t segment() const { return segment_; }
+
+    // A paragraph-aligned block inside the segment; std::bad_alloc when none is free.
+    pc::FarPtr alloc(size_t bytes);
+    void free(pc::FarPtr block);
+
+  private:
+    pc::Memory& memory_;
+    uint16_t segment_;
+    std::map<uint32_t, uint32_t> used_;  // offset -> size in bytes, paragraph-rounded
+};
+
+// A buffer in the program's data segment, so the firmware sees it at a real address.
 class Buffer {
   public:
-    explicit Buffer(pc::Memory& memory, size_t size = kBufferSize);
+    explicit Buffer(DataSegment& data, size_t size = kBufferSize);
     ~Buffer();
     Buffer(const Buffer&) = delete;
     Buffer& operator=(const Buffer&) = delete;
 
     pc::FarPtr address() const { return address_; }
-    std::span<uint8_t> bytes() { return memory_.view(address_, size_); }
-    std::span<const uint8_t> bytes() const { return std::as_const(memory_).view(address_, size_); }
+    std::span<uint8_t> bytes() { return data_.memory().view(address_, size_); }
+    std::span<const uint8_t> bytes() const {
+        return std::as_const(data_).memory().view(address_, size_);
+    }
 
     // The string up to its NUL (or the end of the buffer).
     std::string text() const;
@@ -41,7 +67,7 @@ class Buffer {
     void clear();
 
   private:
-    pc::Memory& memory_;
+    DataSegment& data_;
     pc::FarPtr address_;
     size_t size_;
 };
@@ -58,17 +84,26 @@ inline constexpr Layout kShortLayout{18, 16, 17};
 // Lays the text out as a record at the start of dest (upper-casing a-z, checksum of the
 // length and the stored characters). The text must fit the layout.
 void encode_record(std::string_view text, std::span<uint8_t> dest, Layout layout);
-// The records compared as zero-terminated strings of unsigned bytes, never past the layout:
-// 0 equal, -1 when `stored` is the smaller at the first difference, 1 when larger.
+// The records compared as zero-terminated strings of unsigned bytes, over the length byte
+// and the characters of the layout (never the checksum): 0 equal, -1 when `stored` is the
+// smaller at the first difference, 1 when larger.
 Status compare_records(std::span<const uint8_t> stored, std::span<const uint8_t> wanted,
                        Layout layout);
+
+// The answer to a VPro request: the VPro item reads the carry flag itself, since a refusal
+// with AH = 00h is still a refusal there.
+struct VProAnswer {
+    bool failed;          // carry set
+    uint8_t code;         // AH
+    uint8_t status_bits;  // BH
+};
 
 // The asset functions, one method per request; each returns 0 or the firmware's AH.
 class AssetBios {
   public:
-    explicit AssetBios(pc::Pc& pc) : pc_(pc) {}
+    AssetBios(pc::Pc& pc, DataSegment& data) : pc_(pc), data_(data) {}
 
-    pc::Memory& memory() { return pc_.memory(); }
+    DataSegment& data() { return data_; }
 
     [[nodiscard]] Status read_model(Buffer& dest);
     [[nodiscard]] Status write_model(const Buffer& name);
@@ -80,15 +115,20 @@ class AssetBios {
     [[nodiscard]] Status read_system_id(uint16_t& id);
     [[nodiscard]] Status read_tpm(bool& on);
     [[nodiscard]] Status write_tpm(bool on);
-    // The VPro request; status_bits receives BH of a status read.
-    [[nodiscard]] Status vpro(uint8_t sub_function, uint8_t bh, uint8_t* status_bits = nullptr);
+    [[nodiscard]] VProAnswer vpro(uint8_t sub_function, uint8_t bh);
 
   private:
-    // Issues INT 15h with carry clear; a set carry makes AH the status.
+    // A cleared request block for the function. Requests run with the program's DS, except
+    // those issued through the segment-carrying form, which enter with ES = DS = 0.
+    pc::Regs request(uint16_t ax, bool segment_form = false) const;
+    // Issues INT 15h with carry clear.
+    void interrupt(pc::Regs& regs);
+    // Issues the request; a set carry makes AH the status.
     Status issue(pc::Regs& regs);
     static void point_at(pc::Regs& regs, const Buffer& buffer);
 
     pc::Pc& pc_;
+    DataSegment& data_;
 };
 
 // Function codes (AX) and option indexes of the asset interface.

@@ -6,7 +6,7 @@
 namespace kaldor {
 
 ModelTag::ModelTag(ItemContext& ctx, std::string label)
-    : ctx_(ctx), value_(ctx.bios.memory()), label_(std::move(label)) {}
+    : ctx_(ctx), value_(ctx.bios.data()), label_(std::move(label)) {}
 
 Status ModelTag::read(Buffer& buffer) {
     if (Status s = ctx_.bios.read_model(buffer)) return s;
@@ -22,7 +22,7 @@ Status ModelTag::write(Buffer& text) {
 
 Status ModelTag::check(Buffer& text) {
     if (Status s = read(value_)) return s;
-    Buffer wanted(ctx_.bios.memory());
+    Buffer wanted(ctx_.bios.data());
     encode(text.text(), wanted);
     return value_.text().find(wanted.text()) != std::string::npos ? 0 : 1;
 }

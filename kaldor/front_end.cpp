@@ -92,7 +92,8 @@ int run(pc::Pc& pc, int argc, char** argv) {
     std::ostream& err = pc.host().err();
     out << '\n' << "Assets Utility Version " << kVersion << std::endl;
 
-    Buffer text(pc.memory());
+    DataSegment data(pc.memory());
+    Buffer text(data);
     TokenParser parser(text);
     if (parser.parse(argc, argv) == 1) {
         for (std::string_view line : kUsage) out << line << std::endl;
@@ -108,7 +109,7 @@ int run(pc::Pc& pc, int argc, char** argv) {
         return 4;
     }
 
-    AssetBios bios(pc);
+    AssetBios bios(pc, data);
     ItemContext ctx{bios, out, err, pc.host().in()};
     std::unique_ptr<AssetItem> item = kind->create(ctx);
     const uint16_t command = parser.command();

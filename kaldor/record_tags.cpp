@@ -32,7 +32,7 @@ bool RecordTag::prepare(Buffer& text) {
 Status RecordTag::check(Buffer& text) {
     if (Status s = read(value_)) return s;
     if (!fits(text.text())) return 1;
-    Buffer wanted(ctx_.bios.memory());
+    Buffer wanted(ctx_.bios.data());
     encode(text.text(), wanted);
     return compare_records(value_.bytes(), wanted.bytes(), layout_);
 }

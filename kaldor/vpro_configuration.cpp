@@ -109,12 +109,13 @@ void append_line(std::string& lines, std::string_view line) {
 
 Status VProConfiguration::read(Buffer& buffer) {
     uint8_t items = items_for(buffer.text());
-    uint8_t bits = 0;
-    if (ctx_.bios.vpro(vpro_fn::kStatus, 0, &bits)) {
+    const VProAnswer answer = ctx_.bios.vpro(vpro_fn::kStatus, 0);
+    if (answer.failed) {
         buffer.assign(kNotSupportedRead.text);
         display(buffer);
         return kNotSupportedRead.status;
     }
+    const uint8_t bits = answer.status_bits;
     std::string lines;
     Status result = 0;
     if (items & kState) {
@@ -143,7 +144,7 @@ Status VProConfiguration::write(Buffer& text) {
     };
     const bool lock = same_token(argument, "lock");
     if (lock) {
-        Buffer state(ctx_.bios.memory());
+        Buffer state(ctx_.bios.data());
         state.assign("vpro_state");
         Status s = read(state);
         if (s != 2 && s != 3) return show(kLockRefused);
@@ -153,9 +154,9 @@ Status VProConfiguration::write(Buffer& text) {
         if (same_token(argument, a.word)) chosen = &a;
     }
     if (!chosen) return show(kInvalidWrite);
-    if (Status code = ctx_.bios.vpro(chosen->sub_function, chosen->bh)) {
+    if (const VProAnswer answer = ctx_.bios.vpro(chosen->sub_function, chosen->bh); answer.failed) {
         for (const auto& r : kRefusals) {
-            if (r.code == code) return show(r.line);
+            if (r.code == answer.code) return show(r.line);
         }
         return show(kNotSupportedWrite);
     }
@@ -172,8 +173,8 @@ Status VProConfiguration::display(const Buffer& buffer) {
 }
 
 Status VProConfiguration::commit() {
-    if (ctx_.bios.vpro(vpro_fn::kCommit, 0)) {
-        Buffer line(ctx_.bios.memory());
+    if (ctx_.bios.vpro(vpro_fn::kCommit, 0).failed) {
+        Buffer line(ctx_.bios.data());
         line.assign(kNotSupportedReset.text);
         display(line);
         return kNotSupportedReset.status;

@@ -261,7 +261,8 @@ void tpm(ServiceContext& ctx, pc::Regs& r) {
     ctx.machine.set("asset.tpm", r.b.h() == 1 ? "on" : "off");
 }
 
-// VPro: a set or a lock is pending (state bits 3, uncommitted) until the commit installs it.
+// VPro: a set, a reset or a lock is pending (a set or a reset shows state bits 3,
+// uncommitted) until the commit installs it.
 void vpro(ServiceContext& ctx, pc::Regs& r) {
     uint8_t sub = r.b.l();
     if (injected(ctx, r, "E854", sub)) return;
@@ -289,8 +290,9 @@ void vpro(ServiceContext& ctx, pc::Regs& r) {
             if (locked || (status & 3) > 1) return refuse(r, kVProLockFailed);
             return set_pending(static_cast<uint8_t>(effective | 0x80));
         case 3:
+            // The reset drops any pending change; the commit installs the disabled state.
             if (locked) return refuse(r, kVProLocked);
-            set_pending(std::nullopt);
+            set_pending(static_cast<uint8_t>(status & ~3));
             return set_status(status | 3);
         case 4:
             // The commit installs the pending status at once; the machine does not restart.

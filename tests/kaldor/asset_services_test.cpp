@@ -261,12 +261,17 @@ TEST_F(VPro, LockTakesEffectAtTheCommitAndThenRefusesChanges) {
     EXPECT_EQ(status(), 0x81);
 }
 
-TEST_F(VPro, ResetLeavesTheStateUncommitted) {
-    EXPECT_FALSE(vpro(1, 0).carry);
+TEST_F(VPro, ResetIsUncommittedUntilTheCommitDisables) {
+    set("vpro.status", "41");  // enabled, engine disabled
+    EXPECT_FALSE(vpro(2).carry);
     EXPECT_FALSE(vpro(3).carry);
-    EXPECT_EQ(status(), 0x03);
+    EXPECT_EQ(status(), 0x43);
     EXPECT_FALSE(vpro(4).carry);
-    EXPECT_EQ(status(), 0x03) << "the reset dropped the pending change";
+    EXPECT_EQ(status(), 0x40) << "disabled, the other bits kept, the pending lock dropped";
+    EXPECT_EQ(get("vpro.pending"), "none");
+    EXPECT_FALSE(vpro(2).carry) << "a committed reset can be locked";
+    EXPECT_FALSE(vpro(4).carry);
+    EXPECT_EQ(status(), 0xC0);
 }
 
 TEST_F(VPro, UnsupportedPlatformRefusesEverySubFunction) {

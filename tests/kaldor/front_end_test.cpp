@@ -84,4 +84,51 @@ TEST_F(Kaldor, ExitCodeIsTheLowByteOfTheFirmwareCode) {
     EXPECT_EQ(res.err, "READ failed.  ErrorCode=0x1f\nx\n");
 }
 
+// Requests run with the program's data segment, where its buffers lie; only the model
+// read, the VPro status read and the VPro commit enter with ES = DS = 0.
+TEST_F(Kaldor, RequestsCarryTheProgramsDataSegment) {
+    // "DS=xxxx ES=xxxx" on entry of the first request whose registers start with `request`.
+    auto entry_segments = [&](std::string_view request) {
+        const std::string t = rig_.trace();
+        size_t at = t.find("int 15 " + std::string(request));
+        if (at == std::string::npos) return std::string("no request");
+        size_t ds = t.find("DS=", at);
+        return t.substr(ds, t.find(" -> ", ds) - ds);
+    };
+    ASSERT_EQ(run({"read", "serial"}).status, 0);
+    const std::string program = entry_segments("AX=E819");
+    ASSERT_TRUE(program.starts_with("DS=")) << program;
+    const std::string program_ds = program.substr(0, 7);
+    EXPECT_NE(program_ds, "DS=0000");
+
+    struct Case {
+        std::vector<std::string> args;
+        const char* request;
+        bool segment_form;
+    };
+    const Case kCases[] = {
+        {{"read", "chanid"}, "AX=E845", false},
+        {{"write", "wallpaper", "7"}, "AX=E845 BX=0701", false},
+        {{"read", "id"}, "AX=E800", false},
+        {{"read", "tpm"}, "AX=EA39", false},
+        {{"write", "model", "X"}, "AX=E847", false},
+        {{"write", "asset", "A1"}, "AX=D821", false},
+        {{"read", "sku"}, "AX=E853", false},
+        {{"write", "vpro", "lock"}, "AX=E854 BX=0002", false},
+        {{"write", "vpro", "lock"}, "AX=E854 BX=0000", true},
+        {{"read", "model"}, "AX=E830", true},
+        {{"reboot", "vpro"}, "AX=E854 BX=0004", true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.request);
+        run(c.args);
+        const std::string seen = entry_segments(c.request);
+        if (c.segment_form) {
+            EXPECT_EQ(seen, "DS=0000 ES=0000");
+        } else {
+            EXPECT_TRUE(seen.starts_with(program_ds)) << seen;
+        }
+    }
+}
+
 }  // namespace

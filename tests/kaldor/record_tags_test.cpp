@@ -97,6 +97,21 @@ TEST_F(Kaldor, ValueLongerThanItsRecordIsRefusedBeforeAnyRequest) {
     }
 }
 
+TEST_F(Kaldor, FullLengthValuesCheckAndModify) {
+    for (const Tag& t : kTags) {
+        SCOPED_TRACE(t.type);
+        std::string full(t.capacity, 'k');
+        set(t.key, "");
+        EXPECT_EQ(run({"modify", t.type, full}).status, 0);
+        EXPECT_EQ(get(t.key), std::string(t.capacity, 'K'));
+        auto check = run({"check", t.type, full});
+        EXPECT_EQ(check.status, 0);
+        EXPECT_EQ(check.err, "");
+        full.back() = 'j';
+        EXPECT_EQ(run({"check", t.type, full}).status, 1) << "the last character still counts";
+    }
+}
+
 TEST_F(Kaldor, FullLengthSerialShowsOnlyItsCharacters) {
     set("asset.serial", std::string(32, 'S'));
     auto res = run({"read", "serial"});

@@ -57,12 +57,18 @@ TEST(Records, ComparisonStopsAtTheZeroAndNeverPassesTheLayout) {
     other_sum[33] ^= 0xFF;
     EXPECT_EQ(kaldor::compare_records(other_sum, abc, kLongLayout), 0);
 
-    // Full-length short records: no zero inside the layout, bytes behind it differ.
-    auto a = encoded(std::string(16, 'X'), kShortLayout);
-    auto b = a;
-    a[18] = 1;
-    b[18] = 2;
-    EXPECT_EQ(kaldor::compare_records(a, b, kShortLayout), 0);
+    // Full-length values have no zero behind their characters; the comparison ends there
+    // and never reaches the checksum. A short value is read back in the long layout, where
+    // byte 17 is the zero behind the characters, not the checksum of the short record.
+    auto read_back = encoded(std::string(16, 'X'), kLongLayout);
+    read_back[18] = 1;
+    EXPECT_EQ(kaldor::compare_records(read_back, encoded(std::string(16, 'x'), kShortLayout),
+                                      kShortLayout),
+              0);
+    auto full = encoded(std::string(32, 'Y'), kLongLayout);
+    auto full_other_sum = full;
+    full_other_sum[33] ^= 0xFF;
+    EXPECT_EQ(kaldor::compare_records(full_other_sum, full, kLongLayout), 0);
 
     // Bytes above 7Fh compare as unsigned.
     auto high = abc;

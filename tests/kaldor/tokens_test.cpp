@@ -16,7 +16,8 @@ struct Parsed {
 
 Parsed parse(std::vector<std::string> args) {
     pc::Memory memory;
-    kaldor::Buffer text(memory);
+    kaldor::DataSegment data(memory);
+    kaldor::Buffer text(data);
     kaldor::TokenParser parser(text);
     std::vector<char*> argv;
     std::string name = "kaldor";

@@ -68,7 +68,7 @@ TEST_F(Kaldor, VProWriteEchoesTheArgumentAsTyped) {
         const char* pending_after;
     };
     for (Case c : {Case{"ON", "00", "01"}, Case{"Enable", "00", "01"}, Case{"off", "01", "00"},
-                   Case{"DISABLE", "01", "00"}, Case{"reset", "01", "none"}}) {
+                   Case{"DISABLE", "01", "00"}, Case{"reset", "61", "60"}}) {
         SCOPED_TRACE(c.argument);
         set("vpro.status", c.status_before);
         set("vpro.pending", "none");
@@ -133,6 +133,7 @@ TEST_F(Kaldor, VProWriteRefusalsMapToTheirStatuses) {
         {"85", 17, "\tMAC Address has invalid value."},
         {"86", 7, "\tVPro Configuration not supported (Write)"},
         {"01", 7, "\tVPro Configuration not supported (Write)"},
+        {"00", 7, "\tVPro Configuration not supported (Write)"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.code);
@@ -143,6 +144,35 @@ TEST_F(Kaldor, VProWriteRefusalsMapToTheirStatuses) {
         EXPECT_EQ(res.err, "");
         EXPECT_EQ(get("vpro.status"), "01");
     }
+}
+
+// A refusal is the carry flag, whatever AH holds.
+TEST_F(Kaldor, VProCarryWithAhZeroIsNotSupported) {
+    struct Case {
+        const char* fail;
+        std::vector<std::string> args;
+        const char* out;
+    };
+    const Case kCases[] = {
+        {"fail.E854.0", {"read", "vpro"}, "\tVPro Configuration not supported (Read)\n"},
+        {"fail.E854.0",
+         {"read", "vpro", "override_state"},
+         "\tVPro Configuration not supported (Read)\n"},
+        {"fail.E854.2",
+         {"write", "vpro", "lock"},
+         "\tVPro Enabled\n\tVPro Configuration not supported (Write)\n"},
+        {"fail.E854.4", {"reboot", "vpro"}, "\tVPro Configuration not supported (Reset)\n"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.fail);
+        set(c.fail, "00");
+        auto res = run(c.args);
+        EXPECT_EQ(res.status, 7);
+        EXPECT_EQ(res.out, kBanner + c.out);
+        EXPECT_EQ(res.err, "");
+        set(c.fail, "none");
+    }
+    EXPECT_EQ(get("vpro.status"), "01");
 }
 
 TEST_F(Kaldor, VProFirmwareRefusalsWithoutInjection) {
@@ -162,6 +192,17 @@ TEST_F(Kaldor, RebootVProCommitsSilently) {
     EXPECT_EQ(res.out, kBanner);
     EXPECT_EQ(res.err, "");
     EXPECT_EQ(run({"read", "vpro", "vpro_state"}).status, 2);
+
+    // A reset is uncommitted too; its commit disables VPro, and the state can then be locked.
+    ASSERT_EQ(run({"write", "vpro", "reset"}).status, 0);
+    EXPECT_EQ(run({"read", "vpro", "vpro_state"}).status, 0);
+    EXPECT_EQ(run({"reboot", "vpro"}).status, 0);
+    auto reset = run({"read", "vpro", "vpro_state"});
+    EXPECT_EQ(reset.status, 3);
+    EXPECT_EQ(reset.out, kBanner + "\tVPro Disabled\n");
+    EXPECT_EQ(run({"write", "vpro", "lock"}).status, 0);
+    EXPECT_EQ(run({"reboot", "vpro"}).status, 0);
+    EXPECT_EQ(run({"read", "vpro", "descriptor_state"}).status, 9);
 
     set("vpro.supported", "false");
     auto unsupported = run({"reboot", "vpro"});
