@@ -35,6 +35,7 @@ int run(pc::Pc& pc, const Edition& edition, int argc, char** argv) {
                   failure->offset, failure->status.code);
         pc.exit(kFailureStatus);
     }
+    image_loaded(s);
     if (argc < 2) run_menu(s);
     run_command_line(s, argc, argv);
     return 0;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "dovel/settings.h"
@@ -96,6 +97,38 @@ TEST(AreaAccess, AFailedStoreInTheMenuWaitsForTheUser) {
                   (std::vector<std::string>{"", "Fail to write EEPROM data area! (error 03h)", "",
                                             "Press any key to return to Main Menu:", ""}))
             << keys;
+        EXPECT_EQ(r.machine().area(), before) << keys;
+    }
+}
+
+// A refused store takes its change back out of the image: the pages show the store's content
+// again, and the next store that succeeds (the Asset Tag page left unchanged with Enter)
+// writes exactly that content.
+TEST(AreaAccess, ARefusedChangeIsNeitherShownNorStoredLater) {
+    struct Case {
+        const char* change;  // keys of the refused change, back to the menu
+        const char* page;    // the page that shows the changed value afterwards
+        int row;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"3 \"TYPED12345\" Enter x", "3", 1, "SERIAL NUMBER       : [SN00000001]"},
+        {"9 1 x x", "9", 4, "Current keyboard region is US"},
+        {"M x x", "3", 1, "SERIAL NUMBER       : [SN00000001]"},
+    };
+    for (const Case& c : cases) {
+        DovelRig r;
+        r.poke(0x00, "SN00000001");
+        r.poke(0x8F, {0x00});
+        std::ofstream(r.dir() + "/ESCD.DAT", std::ios::binary) << std::string(256, 'Z');
+        r.set("fail.5F04", "86/1");
+        const auto before = r.machine().area();
+        const std::string keys = std::string(c.change) + " 2 Enter " + c.page;
+        EXPECT_EQ(r.dovel({}, keys).status, kNoMoreKeys) << keys;
+        EXPECT_EQ(r.row(c.row), c.shown) << keys;
+        const auto writes = r.requests("5F04");
+        ASSERT_EQ(writes.size(), 2u) << keys;
+        EXPECT_NE(writes[1].find("-> CF=0"), std::string::npos) << keys;
         EXPECT_EQ(r.machine().area(), before) << keys;
     }
 }
