@@ -7,8 +7,11 @@ namespace dovel {
 
 inline constexpr const char* kImageFileName = "ESCD.DAT";
 
+// Both report on the console; on the command line a file not saved or loaded ends the run
+// with kFailureStatus after its message.
 void save_image_file(Session& s);
-// Refuses a file that is not exactly one area long or cannot be read, changing nothing.
+// Takes the first 256 bytes of the file; refuses a shorter file or one that cannot be read,
+// changing neither image nor store.
 void load_image_file(Session& s);
 void report_open_failure(Session& s);
 

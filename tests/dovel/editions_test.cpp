@@ -169,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
                    kPid,
                    {"--loadfromfile"},
                    "x",
-                   {0, {}, {}, "\n  Error: Can not open file!  \n"},
+                   {1, {}, {}, "\n  Error: Can not open file!  \n"},
                    {1, {}, {}, kWrong}},
         Difference{"key L",
                    kPid,

@@ -1,5 +1,6 @@
-// ESCD.DAT: a save writes exactly the area, a load programs the store from a file of exactly
-// 256 bytes and refuses anything else without touching image or store.
+// ESCD.DAT: a save writes exactly the area, a load programs the store from the first 256 bytes
+// of the file and refuses a shorter or unreadable file without touching image or store; on the
+// command line a file not saved or loaded ends the run with status 1.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,6 +19,9 @@ namespace fs = std::filesystem;
 const std::string kSaved = "\n ESCD.DAT created successfully!!\n";
 const std::string kProgrammed = "\n Program Ostrel Data Area from ESCD.DAT successfully!!\n";
 const std::string kCannotOpen = "\n  Error: Can not open file!  \n";
+const std::string kCannotRead = "\n  Error: Can not read file!  \n";
+const std::string kShort = "\n  Error: ESCD.DAT is shorter than 256 bytes!  \n";
+const std::string kNotWritten = "\n Fail to write ESCD.DAT!!\n";
 
 // Letters only, so that a display of the loaded image stays on its rows.
 std::vector<uint8_t> pattern(size_t n, uint8_t start = 0) {
@@ -85,38 +89,67 @@ TEST_F(ImageFile, ASaveThenALoadStoresTheSameBytes) {
     EXPECT_EQ(r.requests("5F04").size(), 1u);
 }
 
-TEST_F(ImageFile, ALoadWithoutAFileWaitsForAKeyAndChangesNothing) {
-    const auto before = area();
-    EXPECT_EQ(r.dovel({"--loadfromfile"}).status, kNoMoreKeys);
-    EXPECT_EQ(r.dovel({"--loadfromfile", "--wqpflag"}, "x").console, kCannotOpen + ".Done!");
-    EXPECT_EQ(r.requests("5F04").size(), 1u) << "only the playdeck flag";
-    auto expected = before;
-    expected[0xF6] = expected[0xF7] = 0x01;
-    EXPECT_EQ(area(), expected);
-}
-
-TEST_F(ImageFile, ALoadRefusesAFileThatIsNotOneAreaLong) {
-    for (size_t size : {0u, 1u, 255u, 257u, 512u}) {
-        write_file(pattern(size, 0x40));
+TEST_F(ImageFile, ALoadTakesTheFirstAreaOfTheFileAndRefusesAShorterOne) {
+    for (size_t size : {0u, 1u, 255u, 256u, 257u, 512u}) {
+        const auto bytes = pattern(size, static_cast<uint8_t>(size % 26));
+        const bool loads = size >= 256;
+        write_file(bytes);
         const auto before = area();
         const auto res = r.dovel({"--loadfromfile", "--displayall"}, "x");
-        EXPECT_EQ(res.status, 0) << size;
-        EXPECT_TRUE(res.console.starts_with("\n  Error: ESCD.DAT is not a 256-byte image!  \n"))
-            << size;
+        EXPECT_EQ(res.status, loads ? 0 : 1) << size;
+        if (loads) {
+            EXPECT_TRUE(res.console.starts_with(kProgrammed)) << size;
+            EXPECT_EQ(area(), std::vector<uint8_t>(bytes.begin(), bytes.begin() + 256)) << size;
+            EXPECT_EQ(r.requests("5F04").size(), 1u) << size;
+            EXPECT_EQ(
+                r.row(5).substr(0, 36),
+                "Serial Number         : [" + std::string(bytes.begin(), bytes.begin() + 10) + "]")
+                << size;
+            continue;
+        }
+        EXPECT_EQ(res.console, kShort) << size << ": the display is not performed";
         EXPECT_EQ(area(), before) << size;
         EXPECT_TRUE(r.requests("5F04").empty()) << size;
-        EXPECT_EQ(r.row(5).substr(0, 35), "Serial Number         : [" + r.text_at(0, 10))
-            << "the image is unchanged too";
+        // In the menu the refusal is acknowledged twice and the image is unchanged.
+        EXPECT_EQ(r.dovel({}, "M x x 1").status, kNoMoreKeys) << size;
+        EXPECT_EQ(r.row(5).substr(0, 36), "Serial Number         : [" + r.text_at(0, 10) + "]")
+            << size;
+        EXPECT_EQ(area(), before) << size;
     }
 }
 
-TEST_F(ImageFile, AFileThatCannotBeReadOrWrittenIsReported) {
-    fs::create_directory(path());
-    const auto before = area();
-    EXPECT_EQ(r.dovel({"--loadfromfile"}, "x").console, "\n  Error: Can not read file!  \n");
-    EXPECT_EQ(r.dovel({"--savetofile"}, "x").console, kCannotOpen);
-    EXPECT_EQ(area(), before);
-    EXPECT_TRUE(fs::is_directory(path()));
+// A save or load that did not happen ends the command line after its message and key with
+// status 1; the switches after it are not performed.
+TEST_F(ImageFile, AFileNotSavedOrLoadedEndsTheCommandLineWithFailure) {
+    enum class Setup { none, short_file, directory, device_full };
+    struct Case {
+        const char* what;
+        Setup setup;
+        const char* sw;
+        const std::string& console;
+    };
+    const Case cases[] = {
+        {"load, no file", Setup::none, "--loadfromfile", kCannotOpen},
+        {"load, short file", Setup::short_file, "--loadfromfile", kShort},
+        {"load, a directory", Setup::directory, "--loadfromfile", kCannotRead},
+        {"save, a directory", Setup::directory, "--savetofile", kCannotOpen},
+        {"save, device full", Setup::device_full, "--savetofile", kNotWritten},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(path());
+        if (c.setup == Setup::short_file) write_file(pattern(100));
+        if (c.setup == Setup::directory) fs::create_directory(path());
+        if (c.setup == Setup::device_full) fs::create_symlink("/dev/full", path());
+        const auto before = area();
+        const auto res = r.dovel({c.sw, "--wqpflag"}, "x");
+        EXPECT_EQ(res.status, 1);
+        EXPECT_EQ(res.console, c.console);
+        EXPECT_TRUE(r.requests("5F04").empty());
+        EXPECT_EQ(area(), before);
+    }
+    fs::remove_all(path());
+    EXPECT_EQ(r.dovel({"--loadfromfile"}).status, kNoMoreKeys) << "the key is awaited first";
 }
 
 TEST_F(ImageFile, MenuItemsFrameTheOperationAndWaitForAKey) {
