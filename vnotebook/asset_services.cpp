@@ -273,9 +273,10 @@ void vpro(ServiceContext& ctx, pc::Regs& r) {
     uint8_t effective =
         pending == "none" ? status : static_cast<uint8_t>(number(m, "vpro.pending"));
     const bool locked = status & 0x80;
-    auto set_status = [&](uint8_t v) { m.set("vpro.status", hex(v, 2)); };
-    auto set_pending = [&](std::optional<uint8_t> v) {
-        m.set("vpro.pending", v ? hex(*v, 2) : "none");
+    // Status and pending change go together, so a killed run never leaves one without the other.
+    auto install = [&](uint8_t new_status, std::optional<uint8_t> new_pending) {
+        m.set_all({{"vpro.status", hex(new_status, 2)},
+                   {"vpro.pending", new_pending ? hex(*new_pending, 2) : "none"}});
     };
     switch (sub) {
         case 0: return r.b.set_h(status);
@@ -283,22 +284,19 @@ void vpro(ServiceContext& ctx, pc::Regs& r) {
             if (r.b.h() > 1) return refuse(r, kUnknownFunction);
             if (locked) return refuse(r, kVProLocked);
             if ((effective & 3) == r.b.h()) return refuse(r, kVProAlreadySet);
-            set_pending(static_cast<uint8_t>((effective & ~3) | r.b.h()));
-            return set_status(status | 3);
+            return install(status | 3, static_cast<uint8_t>((effective & ~3) | r.b.h()));
         }
         case 2:
             if (locked || (status & 3) > 1) return refuse(r, kVProLockFailed);
-            return set_pending(static_cast<uint8_t>(effective | 0x80));
+            return install(status, static_cast<uint8_t>(effective | 0x80));
         case 3:
             // The reset drops any pending change; the commit installs the disabled state.
             if (locked) return refuse(r, kVProLocked);
-            set_pending(static_cast<uint8_t>(status & ~3));
-            return set_status(status | 3);
+            return install(status | 3, static_cast<uint8_t>(status & ~3));
         case 4:
             // The commit installs the pending status at once; the machine does not restart.
             if (pending == "none") return;
-            set_status(effective);
-            return set_pending(std::nullopt);
+            return install(effective, std::nullopt);
         default: return refuse(r, kUnknownFunction);
     }
 }

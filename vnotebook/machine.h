@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vnotebook {
@@ -25,7 +26,7 @@ struct BadInput : std::runtime_error {
 };
 
 class Machine {
-public:
+  public:
     // A machine built from a built-in profile, held in memory only.
     static std::unique_ptr<Machine> in_memory(std::string_view profile = "default");
     // The machine directory DIR, created from `default` (or the profile given) on first use.
@@ -45,6 +46,9 @@ public:
     // or a value out of range.
     virtual std::string get(std::string_view key) const = 0;
     virtual void set(std::string_view key, std::string_view value) = 0;
+    // Several properties in one access: all are checked before any is changed, and a reader
+    // sees either none or all of them.
+    virtual void set_all(const std::vector<std::pair<std::string, std::string>>& pairs) = 0;
     virtual std::map<std::string, std::string> properties() const = 0;
 
     // Named byte blobs beside the area (for example model data outside the area); empty when

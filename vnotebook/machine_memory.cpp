@@ -21,6 +21,11 @@ class MemoryMachine : public Machine {
     void set(std::string_view key, std::string_view value) override {
         image_.properties.set(key, value);
     }
+    void set_all(const std::vector<std::pair<std::string, std::string>>& pairs) override {
+        PropertyValues next = image_.properties;
+        for (const auto& [k, v] : pairs) next.set(k, v);
+        image_.properties = std::move(next);
+    }
     std::map<std::string, std::string> properties() const override {
         return image_.properties.all();
     }

@@ -75,7 +75,7 @@ class MachineDirectory : public Machine {
     std::string profile() const;
 
     // Validates every pair before storing any, then stores them in one replacement.
-    void set_all(const std::vector<std::pair<std::string, std::string>>& pairs);
+    void set_all(const std::vector<std::pair<std::string, std::string>>& pairs) override;
 
     // Holds the shared lock while fn looks at the machine's files.
     void inspect(const std::function<void(const MachineFiles&)>& fn) const;

@@ -263,5 +263,14 @@ TEST(DefaultMachineDir, FollowsVnotebookThenXdgStateThenHome) {
     EXPECT_THROW(default_machine_dir(), BadInput);
 }
 
+TEST(MemoryMachine, SetAllChangesNothingWhenOnePairIsBad) {
+    auto m = Machine::in_memory();
+    EXPECT_THROW(m->set_all({{"ec.latency", "7"}, {"ec.fault", "sometimes"}}), BadInput);
+    EXPECT_EQ(m->get("ec.latency"), "2");
+    m->set_all({{"ec.latency", "7"}, {"smbios.board", "TS20 Board"}});
+    EXPECT_EQ(m->get("ec.latency"), "7");
+    EXPECT_EQ(m->get("smbios.board"), "TS20 Board");
+}
+
 }  // namespace
 }  // namespace vnotebook
