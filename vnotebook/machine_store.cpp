@@ -171,27 +171,34 @@ void check_machine_files(const MachineFiles& files, const std::string& where) {
 
 // ---------------------------------------------------------------------------------------
 
-// flock on the lock file for the length of one access. The file is opened per access, so a
-// forked process never shares its lock with its parent.
+// flock on the lock file for the length of one access. The lock file stays open for the
+// process's accesses; a forked child opens its own, so it never shares its parent's lock.
 class MachineDirectory::Lock {
   public:
-    Lock(const MachineDirectory& m, bool exclusive) : fd_(open_lock(m)) {
-        while (::flock(fd_.fd, exclusive ? LOCK_EX : LOCK_SH) != 0)
+    Lock(const MachineDirectory& m, bool exclusive) : fd_(m.lock_fd()) {
+        while (::flock(fd_, exclusive ? LOCK_EX : LOCK_SH) != 0)
             if (errno != EINTR) fail_io("cannot lock", m.file(kLockFile));
     }
+    ~Lock() { ::flock(fd_, LOCK_UN); }
+    Lock(const Lock&) = delete;
+    Lock& operator=(const Lock&) = delete;
 
   private:
-    static int open_lock(const MachineDirectory& m) {
-        std::string path = m.file(kLockFile);
-        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        // A machine on a read-only medium can still be read.
-        if (fd < 0 && (errno == EACCES || errno == EROFS))
-            fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) fail_io("cannot open", path);
-        return fd;
-    }
-    Fd fd_;  // closing it releases the lock
+    int fd_;
 };
+
+int MachineDirectory::lock_fd() const {
+    if (lock_ && lock_pid_ == ::getpid()) return lock_->fd;
+    std::string path = file(kLockFile);
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // A machine on a read-only medium can still be read.
+    if (fd < 0 && (errno == EACCES || errno == EROFS))
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) fail_io("cannot open", path);
+    lock_ = std::make_unique<Fd>(fd);
+    lock_pid_ = ::getpid();
+    return fd;
+}
 
 MachineDirectory::MachineDirectory(std::string dir) : dir_(std::move(dir)) {}
 MachineDirectory::~MachineDirectory() = default;

@@ -15,6 +15,8 @@
 // names written last; a replacement cut short is completed on the next open.
 #pragma once
 
+#include <sys/types.h>
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -58,6 +60,8 @@ void check_blob_name(std::string_view name);
 
 // $VNOTEBOOK if set, else ${XDG_STATE_HOME:-$HOME/.local/state}/vnotebook/default.
 std::string default_machine_dir();
+
+struct Fd;
 
 class MachineDirectory : public Machine {
   public:
@@ -108,7 +112,12 @@ class MachineDirectory : public Machine {
     void finish_replacement() const;
     std::string file(std::string_view name) const { return dir_ + "/" + std::string(name); }
 
+    int lock_fd() const;
+
     std::string dir_;
+    // The open lock file and the process that opened it.
+    mutable std::unique_ptr<Fd> lock_;
+    mutable pid_t lock_pid_ = 0;
     // machine.json as last parsed: a read that finds the same bytes skips the parse.
     mutable std::string cached_json_;
     mutable std::unique_ptr<Settings> cached_;
