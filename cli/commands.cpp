@@ -188,7 +188,8 @@ commands:
                          with the field of each tool that holds the byte, value by value
   map [--tool NAME] [--color=auto|always|never] [--svg FILE]
                          the area as a 16x16 grid of fields: one tool's table (tesskar,
-                         dovel, dovel14), or where the tables overlap; --svg writes a picture
+                         dovel, dovel14, kordu), or where the tables overlap; --svg writes a
+                         picture
   help                   this text
 
 Bad input is reported in one line with exit status 2, and nothing is changed.

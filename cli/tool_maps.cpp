@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "dovel/field_map.h"
+#include "kordu/field_map.h"
 #include "tesskar/field_map.h"
 #include "vnotebook/script_host.h"
 #include "vnotebook/session.h"
@@ -19,6 +20,7 @@ constexpr Tool kTools[] = {
     {"tesskar", [](pc::Pc& pc) { return tesskar::field_map(pc); }},
     {"dovel", [](pc::Pc&) { return dovel::field_map(dovel::dovel_edition()); }},
     {"dovel14", [](pc::Pc&) { return dovel::field_map(dovel::dovel14_edition()); }},
+    {"kordu", [](pc::Pc& pc) { return kordu::field_map(pc); }},
 };
 
 }  // namespace

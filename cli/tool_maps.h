@@ -1,6 +1,6 @@
 // The field tables of the tools that address the area by offset, each as the tool itself
 // lists it, for the machine at hand (tesskar places the notebook model by the machine's PCI
-// devices, as it does when it runs).
+// devices and kordu's menu follows the host bridge, as they do when they run).
 #pragma once
 
 #include <string>

@@ -59,20 +59,7 @@ constexpr std::string_view kBothHint =
 constexpr std::string_view kPreviousHint =
     "    <BackSpace>Previous page                                                 ";
 
-enum class Trailer { none, model_id, loc };
-
-struct Field {
-    int page;
-    char key;
-    const char* title;
-    uint8_t offset;
-    int bytes;
-    int type;  // input dialog kind
-    Trailer trailer;
-    bool resets_tv;  // on the TV-format board a store is followed by a TV-format reset
-};
-
-constexpr std::array<Field, 9> kFields = {{
+constexpr std::array<FieldEditor, 9> kFields = {{
     {1, '1', " Serial Number: [", 0x00, 10, kTextField, Trailer::none, false},
     {1, '2', " Warranty info.: [", 0x40, 20, kTextField, Trailer::none, false},
     {1, '3', " Brand ID: [", 0x68, 1, kHexField, Trailer::none, false},
@@ -112,7 +99,7 @@ void print_trailer(Session& s, Trailer trailer) {
     }
 }
 
-void edit_field(Session& s, const Field& f) {
+void edit_field(Session& s, const FieldEditor& f) {
     s.pc.print(f.title);
     if (f.type == kTextField) {
         read_str_data(s, f.offset, f.bytes);
@@ -197,6 +184,10 @@ constexpr std::array<Command, 12> kCommands = {{
 
 }  // namespace
 
+std::span<const FieldEditor> field_editors() {
+    return kFields;
+}
+
 uint16_t RWmsg(Session& s, int page) {
     Show_confidential(s.pc);
     s.pc.print(" ====================  EEPROM Utility v3.A.0  2008/01/03  =====================\n");
@@ -221,7 +212,7 @@ void RWmnu(Session& s, uint16_t ch, int& page) {
     for (const Command& c : kCommands) {
         if ((c.page == 0 || c.page == page) && is_key(c.key, key)) return c.action(s, page);
     }
-    for (const Field& f : kFields) {
+    for (const FieldEditor& f : kFields) {
         if (f.page == page && is_key(f.key, key)) return edit_field(s, f);
     }
     if (page == 2) select_option(s, key);

@@ -11,15 +11,15 @@
 
 namespace kordu {
 
+// The names of an option's values: named[v] for the first values, other for the rest.
+struct Labels {
+    std::span<const std::string_view> named;
+    std::string_view other;
+};
+
 namespace {
 
 using Lines = std::span<const std::string_view>;
-
-// The names of an option's values: named[v] for the first values, other for the rest.
-struct Labels {
-    Lines named;
-    std::string_view other;
-};
 
 constexpr std::array<std::string_view, 2> kKeyboardNames = {" All except Japan keyboard ",
                                                             " Japan keyboard "};
@@ -94,20 +94,7 @@ constexpr std::array<std::string_view, 8> kPlaydeckList = {
     "         [6] Reserve",
     "         [7] Reserve"};
 
-struct Option {
-    char key;  // upper case; the menu takes either case
-    uint8_t offset;
-    uint8_t max;  // values 00h-max are stored, the rest refused
-    const char* title;
-    const Labels* labels;
-    Lines list;
-    bool designs;  // the wallpaper designs follow the list's first line
-};
-
 constexpr uint8_t kKeyboardOffset = 0xC6;
-constexpr uint8_t kPlaydeckFlag = 0xC4;
-constexpr uint8_t kPlaydeckRest = 0xC5;
-constexpr uint8_t kBrandingOffset = 0xC6;  // the keyboard byte, on the TV-format board
 constexpr uint8_t kKeyboardMisread = 2;
 constexpr int kPlaydeckMax = 7;
 constexpr uint8_t kBrandingMax = 1;
@@ -192,6 +179,10 @@ void run_option(Session& s, const Option& o) {
 
 }  // namespace
 
+std::span<const Option> options() {
+    return kOptions;
+}
+
 void Keyboard_Type(pc::Pc& pc, int select) {
     print_label(pc, kKeyboardLabels, select);
 }
@@ -238,7 +229,8 @@ void select_playdeck(Session& s) {
     int value;
     do {
         int PDinstall = playdeck_install(s);
-        s.pc.printf(" Playdeck Install : [%02X]", PDinstall);
+        s.pc.print(kPlaydeckTitle);
+        s.pc.printf("%02X]", PDinstall);
         PDselection(s.pc, PDinstall);
         s.pc.print("\n\n   Selections:\n");
         print_lines(s.pc, kPlaydeckList);
@@ -258,7 +250,7 @@ void select_playdeck(Session& s) {
 void select_branding(Session& s) {
     int value;
     do {
-        s.pc.print(" Set Branding : [");
+        s.pc.print(kBrandingTitle);
         read_hex_data(s, kBrandingOffset);
         s.pc.print("]\n");
         s.pc.print(settings::kBrandingLines[0]);

@@ -9,6 +9,8 @@
 
 #include "cli/tool_maps.h"
 #include "dovel/field_map.h"
+#include "kordu/menu.h"
+#include "kordu/option_selectors.h"
 #include "tesskar/data_sheet.h"
 #include "tesskar/field_pages.h"
 #include "tests/cli/command_runner.h"
@@ -109,6 +111,29 @@ TEST(DovelFieldMap, FollowsTheDisplayThePagesAndTheOptionBytesOfEachEdition) {
     EXPECT_TRUE(has(spans, {"Set Playdeck Mode", 0xF6, 2}));  // both forms of key A
     EXPECT_TRUE(has(dovel::field_map(dovel::dovel14_edition()),
                     {"Set Morvath/Quellin platform ID", 0xF4, 1}));
+}
+
+// The editors of the pages this machine's menu reaches, the Playdeck install's two bytes, and
+// either page 2's options or, on the TV-format board (page 1 only), the branding byte.
+TEST(KorduFieldMap, FollowsTheMenuPagesOfTheMachine) {
+    for (const auto& [profile, tv_board] : {std::pair{"default", false}, {"kordu-tv", true}}) {
+        auto spans = fields_of("kordu", profile);
+        std::vector<FieldSpan> expected;
+        for (const kordu::FieldEditor& f : kordu::field_editors())
+            if (f.page == 1 || !tv_board)
+                expected.push_back(
+                    {pc::field_name(f.title), f.offset, static_cast<uint16_t>(f.bytes)});
+        expected.push_back({"Playdeck Install", 0xC4, 2});
+        if (tv_board) expected.push_back({"Set Branding", 0xC6, 1});
+        for (const kordu::Option& o : kordu::options())
+            if (!tv_board) expected.push_back({pc::field_name(o.title), o.offset, 1});
+        for (const FieldSpan& f : expected) EXPECT_TRUE(has(spans, f)) << profile << ": " << f.name;
+        EXPECT_EQ(spans.size(), expected.size()) << profile;
+        EXPECT_TRUE(has(spans, {"Serial Number", 0x00, 10})) << profile;
+        EXPECT_TRUE(has(spans, {"Warranty info.", 0x40, 20})) << profile;
+        EXPECT_EQ(has(spans, {"LOC#", 0xCB, 3}), !tv_board) << profile;
+        EXPECT_EQ(has(spans, {"Keyborad Type", 0xC6, 1}), !tv_board) << profile;
+    }
 }
 
 // A small table whose fields overlap, over an area with recognisable bytes.
@@ -231,7 +256,7 @@ TEST_F(MapCommand, EachToolsMapListsEveryFieldOfItsTable) {
                 << t.tool << ": " << legend[i];
     }
     auto rows = lines(ok({"map"}).out);
-    EXPECT_EQ(rows[0], "where the tables of tesskar, dovel, dovel14 overlap");
+    EXPECT_EQ(rows[0], "where the tables of tesskar, dovel, dovel14, kordu overlap");
     EXPECT_EQ(rows[3].substr(0, 4), "00  ");
 }
 
@@ -266,12 +291,13 @@ TEST_P(MapRefusals, ExitTwoWithOneLineAndNoFile) {
     EXPECT_FALSE(fs::exists(root_ + "/no/such/dir"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MapRefusals,
-    testing::Values(MapRefusal{{"map", "--tool", "kaldor"}, "valid: tesskar, dovel, dovel14"},
-                    MapRefusal{{"map", "--color=sometimes"}, "\"sometimes\""},
-                    MapRefusal{{"map", "--svg", "no/such/dir/m.svg"}, "cannot write"},
-                    MapRefusal{{"map", "--svg", "."}, "cannot write"}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Cases, MapRefusals,
+                         testing::Values(MapRefusal{{"map", "--tool", "kaldor"},
+                                                    "valid: tesskar, dovel, dovel14, kordu)"},
+                                         MapRefusal{{"map", "--color=sometimes"}, "\"sometimes\""},
+                                         MapRefusal{{"map", "--svg", "no/such/dir/m.svg"},
+                                                    "cannot write"},
+                                         MapRefusal{{"map", "--svg", "."}, "cannot write"}),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
 
 }  // namespace

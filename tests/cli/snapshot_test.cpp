@@ -45,7 +45,8 @@ TEST_F(Snapshots, DiffNamesTheBytesADovelSwitchWroteAndTheirFields) {
     ok({"init"});
     EXPECT_EQ(ok({"snapshot", "before"}).out, machine_ + ": saved as snapshot before\n");
     tool("dovel", {"--wassettag", "HELLO"});
-    const std::string tag = "tesskar: ASSSET Tag, dovel: Asset Tag, dovel14: Asset Tag";
+    const std::string tag =
+        "tesskar: ASSSET Tag, dovel: Asset Tag, dovel14: Asset Tag, kordu: Asset Tag";
     auto since = [&](const std::string& name) {
         return "changes since snapshot \"" + name + "\"\n\narea\n" + "  B0h  20 -> 48  " + tag +
                "\n" + "  B1h  20 -> 45  " + tag + "\n" + "  B2h  20 -> 4C  " + tag + "\n" +
@@ -116,11 +117,11 @@ TEST_F(Snapshots, RestorePutsBackPropertiesAndBlobsAndRemovesNewOnes) {
     EXPECT_EQ(ok({"diff", "one"}).out,
               "changes since snapshot \"one\"\n\narea\n"
               "  40h  4F -> 00  tesskar: Warranty information, dovel: MotherBoard#, dovel14: "
-              "Waranty Info\n"
+              "Waranty Info, kordu: Warranty info.\n"
               "  41h  4E -> 00  tesskar: Warranty information, dovel: MotherBoard#, dovel14: "
-              "Waranty Info\n"
+              "Waranty Info, kordu: Warranty info.\n"
               "  42h  45 -> 00  tesskar: Warranty information, dovel: MotherBoard#, dovel14: "
-              "Waranty Info\n\n"
+              "Waranty Info, kordu: Warranty info.\n\n"
               "properties\n"
               "  profile: layout-ati -> kordu-tv\n"
               "  ec.fault: none -> no-answer\n"
@@ -172,7 +173,8 @@ TEST_F(Snapshots, OriginOfAMachineMadeOnFirstUseIsItsProfile) {
     ok({"set", "ec.latency=3"});
     EXPECT_EQ(ok({"diff"}).out,
               "changes since snapshot \"origin\"\n\narea\n"
-              "  B0h  20 -> 5A  tesskar: ASSSET Tag, dovel: Asset Tag, dovel14: Asset Tag\n\n"
+              "  B0h  20 -> 5A  tesskar: ASSSET Tag, dovel: Asset Tag, dovel14: Asset Tag, kordu: "
+              "Asset Tag\n\n"
               "properties\n  ec.latency: 2 -> 3\n");
     ok({"restore", "origin"});
     EXPECT_EQ(ok({"diff"}).out, "no changes since snapshot \"origin\"\n");
@@ -195,7 +197,8 @@ TEST_F(Snapshots, DiffAsJson) {
     EXPECT_EQ(d["area"][0]["fields"], json::parse(R"([{"tool":"tesskar","field":"Notebook Model"},
                               {"tool":"tesskar","field":"Notebook_Model"},
                               {"tool":"dovel","field":"Notebook Model"},
-                              {"tool":"dovel14","field":"Notebook Model"}])"));
+                              {"tool":"dovel14","field":"Notebook Model"},
+                              {"tool":"kordu","field":"Model ID"}])"));
     EXPECT_EQ(d["properties"], json::parse(R"([{"key":"smbios.board","before":"LM31 Mainboard",
                                                 "after":"XX00"}])"));
     EXPECT_EQ(d["blobs"], json::array());
