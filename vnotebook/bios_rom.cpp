@@ -1,8 +1,10 @@
 #include "vnotebook/bios_rom.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <initializer_list>
 #include <numeric>
+#include <stdexcept>
 #include <string_view>
 
 #include "pc/memory.h"
@@ -19,31 +21,45 @@ struct Structure {
     std::vector<std::string> strings;
 };
 
+// The image under construction. The table and entry point go below the platform record;
+// a write that would run past it (or past the ROM) is refused rather than made.
 class RomImage {
   public:
     RomImage() : bytes_(kRomSize, 0) {}
 
     void put(uint32_t linear, std::initializer_list<uint8_t> bytes) {
-        std::copy(bytes.begin(), bytes.end(), at(linear));
+        std::copy(bytes.begin(), bytes.end(), at(linear, bytes.size(), kPlatformRecord));
     }
     void put(uint32_t linear, std::string_view text) {
-        std::copy(text.begin(), text.end(), at(linear));
+        std::copy(text.begin(), text.end(), at(linear, text.size(), kPlatformRecord));
     }
     void put16(uint32_t linear, uint16_t v) { put(linear, {uint8_t(v), uint8_t(v >> 8)}); }
     void put32(uint32_t linear, uint32_t v) {
         put16(linear, uint16_t(v));
         put16(linear + 2, uint16_t(v >> 16));
     }
+    void put_platform_record(std::string_view signature) {
+        std::copy(signature.begin(), signature.end(),
+                  at(kPlatformRecord, signature.size(), pc::kRomBase + kRomSize));
+    }
     // Makes the n bytes from linear sum to zero, through the byte at checksum.
     void checksum(uint32_t linear, size_t n, uint32_t checksum_at) {
-        *at(checksum_at) = 0;
-        const uint8_t sum = std::accumulate(at(linear), at(linear) + n, uint8_t{0});
-        *at(checksum_at) = uint8_t(-sum);
+        *at(checksum_at, 1, kPlatformRecord) = 0;
+        const auto first = at(linear, n, kPlatformRecord);
+        const uint8_t sum = std::accumulate(first, first + n, uint8_t{0});
+        *at(checksum_at, 1, kPlatformRecord) = uint8_t(-sum);
     }
     std::vector<uint8_t> take() { return std::move(bytes_); }
 
   private:
-    std::vector<uint8_t>::iterator at(uint32_t linear) {
+    // The n bytes from linear, which must lie in [ROM base, end).
+    std::vector<uint8_t>::iterator at(uint32_t linear, size_t n, uint32_t end) {
+        if (linear < pc::kRomBase || linear > end || n > end - linear) {
+            char what[64];
+            std::snprintf(what, sizeof what, "BIOS ROM: %zu bytes at %05Xh do not fit", n,
+                          unsigned(linear));
+            throw std::length_error(what);
+        }
         return bytes_.begin() + (linear - pc::kRomBase);
     }
     std::vector<uint8_t> bytes_;
@@ -123,7 +139,7 @@ std::vector<uint8_t> build_bios_rom(const RomIdentity& id) {
     }
     std::string signature = id.signature.substr(0, 3);
     signature.resize(3, ' ');
-    rom.put(kPlatformRecord, signature);
+    rom.put_platform_record(signature);
     return rom.take();
 }
 

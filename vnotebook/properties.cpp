@@ -75,6 +75,15 @@ Canonical text_value(std::string_view v) {
     return std::string(v);
 }
 
+// A base-board string of the ROM's table: the table and the platform record share the top
+// of segment F000h, so the strings are held to a length that always fits.
+constexpr size_t kMaxSmbiosText = 64;
+
+Canonical smbios_text_value(std::string_view v) {
+    if (v.size() > kMaxSmbiosText) return std::nullopt;
+    return text_value(v);
+}
+
 // The three bytes at FFFC0h: shorter text is padded with blanks.
 Canonical signature_value(std::string_view v) {
     if (v.size() > 3 || !text_value(v)) return std::nullopt;
@@ -204,10 +213,12 @@ struct CoreRow {
 constexpr CoreRow kCore[] = {
     {"smbios.present", "true", "SMBIOS entry point and table in the BIOS ROM: true or false",
      nullptr, flag_value},
-    {"smbios.maker", "", "base board manufacturer (first string of the base-board structure)",
-     nullptr, text_value},
-    {"smbios.board", "", "base board product (second string; tesskar checks its first four)",
-     nullptr, text_value},
+    {"smbios.maker", "",
+     "base board manufacturer (first string of the base-board structure), up to 64 bytes", nullptr,
+     smbios_text_value},
+    {"smbios.board", "",
+     "base board product (second string; tesskar checks its first four), up to 64 bytes", nullptr,
+     smbios_text_value},
     {"rom.signature", "   ", "platform signature at FFFC0h: up to 3 characters, blank-padded",
      nullptr, signature_value},
     {"pci.BB:DD.F", "none", "PCI device at bus:device.function: VVVV:DDDD (vendor:device) or none",

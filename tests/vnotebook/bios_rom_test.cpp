@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,27 @@ TEST(BiosRom, PlatformSignatureAtFFFC0) {
         for (uint32_t a = vnotebook::kPlatformRecord; a < vnotebook::kPlatformRecord + 3; ++a)
             got += char(rom.memory.read8(a));
         EXPECT_EQ(got, r.expected) << r.profile;
+    }
+}
+
+TEST(BiosRom, LongestBoardStringsLeaveThePlatformRecordIntact) {
+    const std::string maker(64, 'M'), board(64, 'B');
+    Board b("default", {{"smbios.maker", maker}, {"smbios.board", board}});
+    Rom rom(b);
+    const uint32_t table = rom.memory.read32(*find_anchor(rom.memory) + 0x18);
+    EXPECT_EQ(walk(rom.memory, table).board_strings,
+              (std::vector<std::string>{maker, board, "1.0"}));
+    std::string record;
+    for (uint32_t a = vnotebook::kPlatformRecord; a < vnotebook::kPlatformRecord + 3; ++a)
+        record += char(rom.memory.read8(a));
+    EXPECT_EQ(record, std::string(dovel::settings::kGroup6[0]));
+}
+
+TEST(BiosRom, TableThatWouldReachThePlatformRecordIsRefused) {
+    // Past what the properties admit: the builder itself refuses rather than overrun.
+    for (size_t length : {size_t{0x1C40}, size_t{0x10000}, size_t{70000}}) {
+        vnotebook::RomIdentity id{true, "ACME", std::string(length, 'A'), "OS1"};
+        EXPECT_THROW(vnotebook::build_bios_rom(id), std::length_error) << length;
     }
 }
 
