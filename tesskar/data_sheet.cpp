@@ -224,13 +224,19 @@ std::optional<const char*> parse_sheet(SheetReader& sheet, Image& image) {
     return std::nullopt;
 }
 
+// Ends a dump or load that failed without its own key wait.
+CommandResult failed(pc::Pc& pc, Started from) {
+    if (from == Started::menu) read_key(pc);
+    return CommandResult::file_failed;
+}
+
 }  // namespace
 
 std::span<const SheetModule> sheet_modules() {
     return kModules;
 }
 
-CommandResult dump_data_sheet(pc::Pc& pc) {
+CommandResult dump_data_sheet(pc::Pc& pc, Started from) {
     prepare_screen(pc);
     print(pc, "\nReading Values From EEPROM,Please Waiting......\n");
     Image copy{};
@@ -241,7 +247,7 @@ CommandResult dump_data_sheet(pc::Pc& pc) {
     print(pc, "Create a dump file(eeprom.txt).....\n");
     if (!write_header()) {
         print(pc, "Don't create EEPROM Data sheet file\n");
-        return CommandResult::file_failed;
+        return failed(pc, from);
     }
     bool complete = true;
     for (const auto& m : kModules) {
@@ -253,7 +259,7 @@ CommandResult dump_data_sheet(pc::Pc& pc) {
     return complete ? CommandResult::done : CommandResult::file_failed;
 }
 
-CommandResult load_data_sheet(pc::Pc& pc) {
+CommandResult load_data_sheet(pc::Pc& pc, Started from) {
     prepare_screen(pc);
     Image image{};
     auto text = read_text_file(kSheetFile);
@@ -267,7 +273,7 @@ CommandResult load_data_sheet(pc::Pc& pc) {
     SheetReader sheet(std::move(*text));
     if (const auto broken = parse_sheet(sheet, image)) {
         print(pc, "%s", *broken);
-        return CommandResult::file_failed;
+        return failed(pc, from);
     }
     print(pc, "\nWriting Value(eeprom.txt) into EEPROM,Please wait......\n");
     bool confirmed = true;

@@ -25,7 +25,11 @@ std::span<const SheetModule> sheet_modules();
 
 inline constexpr const char* kSheetFile = "eeprom.txt";
 
-[[nodiscard]] CommandResult dump_data_sheet(pc::Pc& pc);
-[[nodiscard]] CommandResult load_data_sheet(pc::Pc& pc);
+// Where a dump or load was started. From the menu, a failure message that ends the operation
+// at once waits for a key, or the menu's next page would cover it before it could be read.
+enum class Started { menu, command_line };
+
+[[nodiscard]] CommandResult dump_data_sheet(pc::Pc& pc, Started from);
+[[nodiscard]] CommandResult load_data_sheet(pc::Pc& pc, Started from);
 
 }  // namespace tesskar

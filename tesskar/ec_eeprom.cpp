@@ -1,5 +1,7 @@
 #include "tesskar/ec_eeprom.h"
 
+#include <algorithm>
+
 #include "tesskar/console.h"
 
 namespace tesskar {
@@ -66,13 +68,28 @@ void flush_ec_output(pc::Pc& pc) {
     pc.inb(kEcDataPort);
 }
 
+// What this run has learnt of the controller: until it first answers, a wait is cut short;
+// once it has answered, it gets the whole wait; once a wait has run out, it is taken as
+// absent and each later wait is a single poll.
+enum class Presence : uint8_t { unknown, answering, absent };
+Presence g_presence = Presence::unknown;
+
 // Bounded: when the controller stays silent the exchange goes on and takes what port 62h has.
 // False then: that byte is a stale one, left from an earlier answer.
 bool wait_answer(pc::Pc& pc) {
-    for (int i = 0; i < ec_limits().answer_waits; ++i) {
-        if (poll_output_full(pc)) return true;
+    if (g_presence == Presence::absent) return pc.inb(kEcCommandPort) & kOutputFull;
+    const EcLimits& limits = ec_limits();
+    const int waits = g_presence == Presence::answering
+                          ? limits.answer_waits
+                          : std::min(limits.answer_waits, limits.first_answer_waits);
+    for (int i = 0; i < waits; ++i) {
+        if (poll_output_full(pc)) {
+            g_presence = Presence::answering;
+            return true;
+        }
         io_delay(pc);
     }
+    g_presence = Presence::absent;
     return false;
 }
 
@@ -118,6 +135,10 @@ EcLimits& ec_limits() {
     return limits;
 }
 
+void reset_controller_presence() {
+    g_presence = Presence::unknown;
+}
+
 uint8_t eeprom_read_byte(pc::Pc& pc, uint16_t offset) {
     quiesce_keyboard(pc);
     flush_ec_output(pc);
@@ -131,11 +152,13 @@ uint8_t eeprom_write_byte(pc::Pc& pc, uint16_t offset, uint8_t value) {
     quiesce_keyboard(pc);
     uint8_t status = kStatusAccepted;
     bool confirmed = false;
-    for (int attempt = 0; attempt < ec_limits().write_attempts && !confirmed; ++attempt) {
+    // A status or a read-back the controller never answered is a stale byte of port 62h: it
+    // can neither accept the write nor confirm it. Nor can a further attempt succeed, so an
+    // unanswered exchange ends the attempts.
+    bool answered = true;
+    for (int attempt = 0; attempt < ec_limits().write_attempts && !confirmed && answered;
+         ++attempt) {
         flush_ec_output(pc);
-        // A status or a read-back the controller never answered is a stale byte of port
-        // 62h: it can neither accept the write nor confirm it.
-        bool answered = false;
         status = ec_write_cycle(pc, kEcWriteByte, offset, value, answered);
         if (answered && status == kStatusAccepted) {
             flush_ec_output(pc);

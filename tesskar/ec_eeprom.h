@@ -19,18 +19,27 @@ struct EcLimits {
     int flush_polls;        // polls of the output-buffer bit in flush_ec_output
     int delay_writes;       // writes to the delay port per standard delay
     int input_empty_polls;  // polls of an input-buffer bit before a command is sent anyway
+    // Calls of poll_output_full in a wait before the controller has answered once in this
+    // run: a controller silent from the start is given up after about a second, not after
+    // the whole wait (72 minutes a byte).
+    int first_answer_waits = 16;
 };
 
-inline constexpr EcLimits kEcLimits = {1000, 1000, 3, 65536, 65535, 65536, 100, 65536};
+inline constexpr EcLimits kEcLimits = {1000, 1000, 3, 65536, 65535, 65536, 100, 65536, 16};
 
 // The limits in force; the design's values unless a test changed them.
 EcLimits& ec_limits();
 
 inline constexpr uint8_t kWriteFailed = 0xFE;
 
+// Forgets what an earlier run learnt of the controller; called at program entry. Within a
+// run, once an answer wait has run out the controller is taken as absent: every later wait
+// polls once, and a write gives up after its first unanswered exchange.
+void reset_controller_presence();
+
 uint8_t eeprom_read_byte(pc::Pc& pc, uint16_t offset);
-// 0 once the byte reads back as value; kWriteFailed after the last unconfirmed attempt,
-// with the failure message printed.
+// 0 once the byte reads back as value; kWriteFailed, with the failure message printed, after
+// the last unconfirmed attempt or an unanswered one.
 uint8_t eeprom_write_byte(pc::Pc& pc, uint16_t offset, uint8_t value);
 
 }  // namespace tesskar

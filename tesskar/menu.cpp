@@ -144,8 +144,8 @@ int dispatch_menu_key(pc::Pc& pc, uint16_t key) {
             case Action::product_info: show_product_info(pc); break;
             case Action::field_page: open_field_page(pc, entry.page); break;
             // From the menu the outcome is only what the screen said: there is no exit status.
-            case Action::dump: (void)dump_data_sheet(pc); break;
-            case Action::load: (void)load_data_sheet(pc); break;
+            case Action::dump: (void)dump_data_sheet(pc, Started::menu); break;
+            case Action::load: (void)load_data_sheet(pc, Started::menu); break;
         }
         return entry.result;
     }

@@ -13,6 +13,7 @@
 
 #include "tesskar/command_result.h"
 #include "tesskar/data_sheet.h"
+#include "tesskar/ec_eeprom.h"
 #include "tesskar/menu.h"
 #include "tesskar/platform_check.h"
 #include "tesskar/product_info.h"
@@ -53,8 +54,10 @@ constexpr std::array<Switch, 9> kSwitches = {{
     {"/wc", "/WC", 3, [](pc::Pc& pc, char** a) { return write_char_range(pc, a[0], a[1], a[2]); }},
     {"/rd", "/RD", 2, [](pc::Pc& pc, char** a) { return read_range(pc, a[0], a[1]); }},
     {"/wh", "/WH", 3, [](pc::Pc& pc, char** a) { return write_hex_range(pc, a[0], a[1], a[2]); }},
-    {"/dmp", "/DMP", -1, [](pc::Pc& pc, char**) { return dump_data_sheet(pc); }},
-    {"/load", "/LOAD", -1, [](pc::Pc& pc, char**) { return load_data_sheet(pc); }},
+    {"/dmp", "/DMP", -1,
+     [](pc::Pc& pc, char**) { return dump_data_sheet(pc, Started::command_line); }},
+    {"/load", "/LOAD", -1,
+     [](pc::Pc& pc, char**) { return load_data_sheet(pc, Started::command_line); }},
 }};
 
 int exit_status(CommandResult result) {
@@ -82,6 +85,7 @@ int run_command(pc::Pc& pc, int argc, char** argv) {
 }  // namespace
 
 int main(pc::Pc& pc, int argc, char** argv) {
+    reset_controller_presence();
     check_platform(pc);
     if (argc <= 1) {
         run_menu(pc);

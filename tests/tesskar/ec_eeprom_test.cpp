@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <optional>
 
 #include "tests/tesskar/tesskar_rig.h"
@@ -12,30 +14,40 @@ namespace {
 
 using namespace tesskar_test;
 
-uint16_t g_offset;
-uint8_t g_value;
-uint8_t g_result;
+// One program run of store operations, in order, as a tool would make them.
+struct Exchange {
+    bool write;
+    uint16_t offset;
+    uint8_t value;
+};
 
-int read_entry(pc::Pc& pc, int, char**) {
-    g_result = tesskar::eeprom_read_byte(pc, g_offset);
+std::vector<Exchange> g_exchanges;
+std::vector<uint8_t> g_results;
+uint8_t g_result;  // of the last exchange
+
+int exchanges_entry(pc::Pc& pc, int, char**) {
+    tesskar::reset_controller_presence();
+    g_results.clear();
+    for (const Exchange& e : g_exchanges) {
+        g_results.push_back(e.write ? tesskar::eeprom_write_byte(pc, e.offset, e.value)
+                                    : tesskar::eeprom_read_byte(pc, e.offset));
+    }
+    g_result = g_results.back();
     return 0;
 }
 
-int write_entry(pc::Pc& pc, int, char**) {
-    g_result = tesskar::eeprom_write_byte(pc, g_offset, g_value);
-    return 0;
+rig::RunResult run_exchanges(rig::Rig& r, std::vector<Exchange> exchanges) {
+    g_exchanges = std::move(exchanges);
+    return r.run(exchanges_entry, "exchanges");
 }
 
 uint8_t read_byte(rig::Rig& r, uint16_t offset) {
-    g_offset = offset;
-    r.run(read_entry, "read");
+    run_exchanges(r, {{false, offset, 0}});
     return g_result;
 }
 
 rig::RunResult write_byte(rig::Rig& r, uint16_t offset, uint8_t value) {
-    g_offset = offset;
-    g_value = value;
-    return r.run(write_entry, "write");
+    return run_exchanges(r, {{true, offset, value}});
 }
 
 const std::vector<std::string> kQuiesce = {"cli", "poll 0064", "out 0064 ad", "poll 0064",
@@ -154,33 +166,165 @@ INSTANTIATE_TEST_SUITE_P(
         // Acknowledged but not kept: the number is the byte read back.
         FailedWrite{"stick=10", 0x41, "\nwrite error status:41", 5, 5}));
 
-TEST(EcEeprom, SilentControllerEndsWithinTheBoundsAndRestoresTheKeyboard) {
-    ShrunkLimits limits(kSmallLimits);
-    rig::Rig r;
-    r.set("ec.fault", "no-answer");
-    r.machine().write_area_byte(0x10, 0x42);
-    read_byte(r, 0x10);
-    auto events = port_events(r.trace());
-    EXPECT_EQ(std::vector<std::string>(events.end() - kRestore.size(), events.end()), kRestore);
-    // 6 waits of 8 polls, each followed by a delay of 2 writes.
-    const std::string trace = r.trace();
-    EXPECT_NE(trace.find("in 0066 00 (x8)"), std::string::npos) << trace;
-
-    const auto res = write_byte(r, 0x10, 0x42);
-    EXPECT_EQ(g_result, tesskar::kWriteFailed);
-    EXPECT_EQ(res.console.rfind("\nwrite error status:", 0), 0u);
-    events = port_events(r.trace());
-    EXPECT_EQ(std::vector<std::string>(events.end() - kRestore.size(), events.end()), kRestore);
+// How many status polls each answer wait made: those between the last byte an exchange sends
+// and its read of the data port.
+std::vector<uint64_t> answer_polls(const std::string& trace) {
+    std::vector<uint64_t> waits;
+    std::optional<uint64_t> polls;
+    std::istringstream in(trace);
+    for (std::string line; std::getline(in, line);) {
+        const std::string event = line.substr(line.find(' ') + 1);
+        const size_t times = event.find(" (x");
+        const uint64_t n = times == std::string::npos ? 1 : std::stoull(event.substr(times + 3));
+        if (event.rfind("out 0062", 0) == 0 || event.rfind("out 0066", 0) == 0) {
+            polls = 0;
+        } else if (polls && event.rfind("in 0066", 0) == 0) {
+            *polls += n;
+        } else if (polls && event.rfind("in 0062", 0) == 0) {
+            waits.push_back(*polls);
+            polls.reset();
+        }
+    }
+    return waits;
 }
 
-TEST(EcEeprom, LateAnswerIsWaitedFor) {
+constexpr uint64_t kWholeWait = 6 * 8;  // kSmallLimits: 6 calls of 8 polls
+
+struct SilentRun {
+    const char* name;
+    const char* fault;
+    int first_answer_waits;
+    std::vector<Exchange> exchanges;
+    std::vector<uint64_t> polls;  // of each answer wait, in order
+    const char* console;
+};
+
+class EcEepromSilent : public ::testing::TestWithParam<SilentRun> {};
+
+// Once a wait has run out the controller is taken as absent for the rest of the run: each
+// later wait polls once, and a write gives up after its first unanswered exchange.
+TEST_P(EcEepromSilent, LaterWaitsPollOnceAndAWriteStopsAtItsFirstUnansweredExchange) {
+    const SilentRun& c = GetParam();
+    tesskar::EcLimits small = kSmallLimits;
+    small.first_answer_waits = c.first_answer_waits;
+    ShrunkLimits limits(small);
     rig::Rig r;
-    r.set("ec.fault", "late=40");
-    r.machine().write_area_byte(0x50, 0x77);
-    EXPECT_EQ(read_byte(r, 0x50), 0x77);
-    write_byte(r, 0x51, 0x78);
-    EXPECT_EQ(g_result, 0);
-    EXPECT_EQ(r.machine().area_byte(0x51), 0x78);
+    r.set("ec.fault", c.fault);
+    r.machine().write_area_byte(0x10, 0x42);
+    const vnotebook::Area before = r.machine().area();
+    const auto res = run_exchanges(r, c.exchanges);
+    EXPECT_EQ(answer_polls(r.trace()), c.polls);
+    EXPECT_EQ(res.console, c.console);
+    EXPECT_EQ(r.machine().area(), before);
+    for (size_t i = 0; i < c.exchanges.size(); ++i) {
+        EXPECT_EQ(g_results[i], c.exchanges[i].write ? tesskar::kWriteFailed : 0x00) << i;
+    }
+    const auto events = port_events(r.trace());
+    EXPECT_EQ(std::vector<std::string>(events.end() - kRestore.size(), events.end()), kRestore);
+
+    // The next run starts afresh: its first wait is a whole one again.
+    read_byte(r, 0x10);
+    EXPECT_EQ(answer_polls(r.trace()), std::vector<uint64_t>{c.polls.front()});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, EcEepromSilent,
+    ::testing::Values(SilentRun{"ReadsThenWrite",
+                                "no-answer",
+                                16,
+                                {{false, 0x10, 0}, {false, 0x11, 0}, {true, 0x12, 0x42}},
+                                {kWholeWait, 1, 1},
+                                "\nwrite error status:0"},
+                      SilentRun{"WritesFirst",
+                                "no-answer",
+                                16,
+                                {{true, 0x10, 0x43}, {true, 0x11, 0x44}, {false, 0x10, 0}},
+                                {kWholeWait, 1, 1},
+                                "\nwrite error status:0\nwrite error status:0"},
+                      // Until the controller has answered once, a wait is cut at first_answer_waits
+                      // calls; an answer later than that on first contact is not heard.
+                      SilentRun{"FirstContactIsCut",
+                                "no-answer",
+                                2,
+                                {{false, 0x10, 0}, {false, 0x11, 0}},
+                                {2 * 8, 1},
+                                ""},
+                      SilentRun{"LateFirstAnswerIsNotHeard",
+                                "late=14",
+                                2,
+                                {{false, 0x10, 0}, {false, 0x11, 0}},
+                                {2 * 8, 1},
+                                ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The virtual time of the last event: how long the run would take on the notebook.
+uint64_t run_time_us(const std::string& trace) {
+    const size_t last = trace.rfind('\n', trace.size() - 2);
+    return std::stoull(trace.substr(last == std::string::npos ? 0 : last + 1));
+}
+
+std::string repeated(int n, const std::function<std::string(int)>& line) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += line(i);
+    return text;
+}
+
+struct BatchRun {
+    std::vector<std::string> args;
+    int status;
+    std::string console;
+};
+
+// With the design's bounds, a controller that never answers: a batch run still ends at
+// once, says what it could not do, and leaves the store as it was.
+TEST(EcEeprom, SilentControllerDoesNotHoldUpABatchRun) {
+    const BatchRun runs[] = {
+        {{"/RD", "00", "FF"},
+         0,
+         repeated(256,
+                  [](int i) {
+                      char line[32];
+                      std::snprintf(line, sizeof line, "0x%02X : 00 (%c)\n", i, '\0');
+                      return std::string(line, 14);
+                  })},
+        {{"/WZ"},
+         3,
+         "Write Zero to EEPROM from address 00 - FF\n" +
+             repeated(256, [](int) { return std::string("\nwrite error status:0."); }) +
+             "\nSuccessfully to Write EEPROM!\n"},
+    };
+    for (const BatchRun& c : runs) {
+        rig::Rig r;
+        r.set("ec.fault", "no-answer");
+        r.machine().write_area_byte(0x10, 0x42);
+        const vnotebook::Area before = r.machine().area();
+        const auto start = std::chrono::steady_clock::now();
+        const auto res = run(r, "", c.args);
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(res.status, c.status) << c.args[0];
+        EXPECT_EQ(res.console, c.console) << c.args[0];
+        EXPECT_EQ(r.machine().area(), before) << c.args[0];
+        EXPECT_LT(took, std::chrono::seconds(5)) << c.args[0];
+        // About a second for the first wait, then a single poll for each later one.
+        EXPECT_LT(run_time_us(r.trace()), 2'000'000u) << c.args[0];
+    }
+}
+
+// With the design's bounds: an answer is waited for beyond the first call of the poll
+// routine, and a write waits for its status and its read-back alike.
+TEST(EcEeprom, LateAnswerIsWaitedFor) {
+    for (const char* late : {"late=40", "late=20000"}) {
+        rig::Rig r;
+        r.set("ec.fault", late);
+        r.machine().write_area_byte(0x50, 0x77);
+        EXPECT_EQ(read_byte(r, 0x50), 0x77) << late;
+        write_byte(r, 0x51, 0x78);
+        EXPECT_EQ(g_result, 0) << late;
+        EXPECT_EQ(r.machine().area_byte(0x51), 0x78) << late;
+        EXPECT_EQ(answer_polls(r.trace()),
+                  std::vector<uint64_t>(2, std::stoull(late + 5, nullptr, 16) + 1))
+            << late;
+    }
 }
 
 // A keyboard controller whose input buffer never empties: the waits are bounded, so the
@@ -225,10 +369,63 @@ TEST(EcEeprom, StuckInputBufferIsBounded) {
     StuckKeyboardController hardware;
     SilentHost host;
     pc::Pc pc(hardware, host);
+    tesskar::reset_controller_presence();
     tesskar::eeprom_read_byte(pc, 0x10);
     EXPECT_EQ(hardware.kbc_polls, 4 * kSmallLimits.input_empty_polls);
     EXPECT_TRUE(hardware.interrupts);
     EXPECT_TRUE(pc.interrupts_enabled());
+}
+
+// A controller that answers each read exchange with its offset plus one, after the next
+// number of status polls of its list: slow only once it has answered.
+class SlowingController : public pc::Hardware {
+  public:
+    explicit SlowingController(std::vector<unsigned> latencies) : latencies_(latencies) {}
+    void attach(pc::Memory&) override {}
+    uint8_t in8(uint16_t port) override {
+        if (port == 0x62) {
+            full_ = false;
+            return data_;
+        }
+        if (port != 0x66) return 0x00;
+        if (pending_ && polls_left_-- == 0) {
+            data_ = *pending_;
+            pending_.reset();
+            full_ = true;
+        }
+        return full_ ? 0x01 : 0x00;
+    }
+    void out8(uint16_t port, uint8_t value) override {
+        if (port == 0x66) offset_next_ = value == 0x4E;
+        if (port != 0x62 || !offset_next_) return;
+        offset_next_ = false;
+        pending_ = static_cast<uint8_t>(value + 1);
+        polls_left_ = latencies_.at(exchanges_++);
+    }
+    uint32_t in32(uint16_t) override { return 0xFFFFFFFF; }
+    void out32(uint16_t, uint32_t) override {}
+    void set_interrupt_flag(bool) override {}
+    void int15(pc::Regs& regs, pc::Memory&) override { regs.carry = true; }
+
+  private:
+    std::vector<unsigned> latencies_;
+    size_t exchanges_ = 0;
+    bool offset_next_ = false, full_ = false;
+    uint8_t data_ = 0;
+    std::optional<uint8_t> pending_;
+    unsigned polls_left_ = 0;
+};
+
+TEST(EcEeprom, ControllerThatHasAnsweredGetsTheWholeWait) {
+    tesskar::EcLimits small = kSmallLimits;
+    small.first_answer_waits = 2;  // 16 polls before the first answer, 48 after it
+    ShrunkLimits limits(small);
+    SlowingController hardware({0, 40});
+    SilentHost host;
+    pc::Pc pc(hardware, host);
+    tesskar::reset_controller_presence();
+    EXPECT_EQ(tesskar::eeprom_read_byte(pc, 0x10), 0x11);
+    EXPECT_EQ(tesskar::eeprom_read_byte(pc, 0x20), 0x21);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@ namespace settings = tesskar::settings;
 char g_page;
 
 int page_entry(pc::Pc& pc, int, char**) {
+    tesskar::reset_controller_presence();
     tesskar::open_field_page(pc, g_page);
     return 0;
 }

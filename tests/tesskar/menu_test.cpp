@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <map>
 
 #include "tesskar/settings.h"
 #include "tests/tesskar/tesskar_rig.h"
@@ -129,6 +131,47 @@ TEST(Menu, EveryKeyWorksOnBothPagesAndPageOneFollows) {
             EXPECT_TRUE(frame_shows(r.transcript(), page_frame, c.shown)) << before << c.keys;
             expect_rows(r, kPage1);
         }
+    }
+}
+
+// A dump or load from page 2 that fails without a key wait of its own: the message stays
+// until a key, then page 1 is drawn. From the command line the same failures end at once.
+TEST(Menu, DataSheetFailureWaitsForAKeyBeforePageOne) {
+    struct Case {
+        const char* keys;
+        void (*prepare)(const std::string& sheet);
+        const char* cursor;  // of the wait frame's header
+        Rows shown;          // every other row of the wait frame is blank
+    } cases[] = {
+        {"Down T x Esc",
+         [](const std::string& sheet) {
+             std::ofstream(sheet, std::ios::binary) << "StartAddress    10H]\r\n";
+         },
+         "0,47",
+         {{0, "1Module format is destoryed, so can't load....!"}}},
+        {"Down E x Esc",
+         [](const std::string& sheet) { std::filesystem::create_directory(sheet); },
+         "5,0",
+         {{1, "Reading Values From EEPROM,Please Waiting......"},
+          {2, "Successfully Read.."},
+          {3, "Create a dump file(eeprom.txt)....."},
+          {4, "Don't create EEPROM Data sheet file"}}},
+    };
+    for (const Case& c : cases) {
+        rig::Rig r;
+        c.prepare(r.dir() + "/eeprom.txt");
+        const vnotebook::Area before = r.machine().area();
+        EXPECT_EQ(run(r, c.keys).status, 1) << c.keys;
+        const auto wait = frame(r.transcript(), 3);
+        ASSERT_EQ(wait.size(), 26u) << c.keys;
+        EXPECT_EQ(wait[0], std::string("--- screen 3 wait cursor ") + c.cursor + " underline");
+        std::map<int, std::string> want(c.shown.begin(), c.shown.end());
+        for (int row = 0; row < 25; ++row) {
+            EXPECT_EQ(wait[row + 1], want.count(row) ? want[row] : "") << c.keys << " row " << row;
+        }
+        EXPECT_TRUE(frame_shows(r.transcript(), 4, "(0) Help")) << c.keys;
+        expect_rows(r, kPage1);
+        EXPECT_EQ(r.machine().area(), before) << c.keys;
     }
 }
 
