@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake g++ make clang libclang-rt-14-dev libgtest-dev libgmock-dev libncurses-dev
+packages=(cmake g++ make clang libclang-rt-dev libgtest-dev libgmock-dev libncurses-dev
           nlohmann-json3-dev libcli11-dev tmux xxd hyperfine)
 missing=()
 for p in "${packages[@]}"; do
@@ -15,7 +15,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   sudo_cmd=""
   [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
   $sudo_cmd apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${missing[@]}" >/dev/null
+  $sudo_cmd env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
 
 jobs=$(nproc)

@@ -10,7 +10,7 @@ trap 'rm -rf "$scratch"' EXIT
 
 cd "$build"
 if ! cpack -G DEB -B "$scratch" > "$scratch/cpack.log" 2>&1; then
-    cat "$scratch/cpack.log"
+    cat "$scratch/cpack.log" "$scratch"/_CPack_Packages/*/*/PreinstallOutput.log 2>/dev/null
     exit 1
 fi
 deb=$(ls "$scratch"/*.deb)
