@@ -47,7 +47,9 @@ class EmbeddedController final : public Device {
     struct State {
         Phase phase = Phase::idle;
         uint8_t offset = 0;
-        uint8_t data = 0;                // what the data port gives: the last answer
+        // What the data port gives: the last answer; before any, nothing drives the port and
+        // it floats high.
+        uint8_t data = kFloating8;
         std::optional<uint8_t> pending;  // an answer not yet in the data port
         unsigned polls_left = 0;
         bool output_full = false;

@@ -68,7 +68,7 @@ TEST(EcEeprom, ReadIsOneBracketedExchange) {
     EXPECT_EQ(read_byte(r, 0x110), 0x41);  // only the low 8 bits of the offset go out
     EXPECT_EQ(port_events(r.trace()), bracket({
                                           "poll 0066",
-                                          "in 0062 00",  // flush
+                                          "in 0062 ff",  // flush: nothing drives it yet
                                           "poll 0066",
                                           "out 0066 4e",
                                           "poll 0066",
@@ -87,7 +87,7 @@ TEST(EcEeprom, WriteIsSentThenReadBack) {
     EXPECT_EQ(res.console, "");
     EXPECT_EQ(port_events(r.trace()),
               bracket({
-                  "poll 0066",          "in 0062 00",  // flush
+                  "poll 0066",          "in 0062 ff",  // flush: nothing drives it yet
                   "poll 0066",          "out 0066 4d", "poll 0066",          "out 0062 20",
                   "poll 0066",          "out 0062 5a", "poll 0066",          "in 0062 00",
                   "out 00ed 00 (x200)", "poll 0066",   "in 0062 00",  // flush before the read-back
@@ -217,7 +217,8 @@ TEST_P(EcEepromSilent, LaterWaitsPollOnceAndAWriteStopsAtItsFirstUnansweredExcha
     EXPECT_EQ(res.console, c.console);
     EXPECT_EQ(r.machine().area(), before);
     for (size_t i = 0; i < c.exchanges.size(); ++i) {
-        EXPECT_EQ(g_results[i], c.exchanges[i].write ? tesskar::kWriteFailed : 0x00) << i;
+        // A read gets what the undriven data port gives.
+        EXPECT_EQ(g_results[i], c.exchanges[i].write ? tesskar::kWriteFailed : 0xFF) << i;
     }
     const auto events = port_events(r.trace());
     EXPECT_EQ(std::vector<std::string>(events.end() - kRestore.size(), events.end()), kRestore);
@@ -234,13 +235,13 @@ INSTANTIATE_TEST_SUITE_P(
                                 16,
                                 {{false, 0x10, 0}, {false, 0x11, 0}, {true, 0x12, 0x42}},
                                 {kWholeWait, 1, 1},
-                                "\nwrite error status:0"},
+                                "\nwrite error status:ffff"},
                       SilentRun{"WritesFirst",
                                 "no-answer",
                                 16,
                                 {{true, 0x10, 0x43}, {true, 0x11, 0x44}, {false, 0x10, 0}},
                                 {kWholeWait, 1, 1},
-                                "\nwrite error status:0\nwrite error status:0"},
+                                "\nwrite error status:ffff\nwrite error status:ffff"},
                       // Until the controller has answered once, a wait is cut at first_answer_waits
                       // calls; an answer later than that on first contact is not heard.
                       SilentRun{"FirstContactIsCut",
@@ -284,13 +285,13 @@ TEST(EcEeprom, SilentControllerDoesNotHoldUpABatchRun) {
          repeated(256,
                   [](int i) {
                       char line[32];
-                      std::snprintf(line, sizeof line, "0x%02X : 00 (%c)\n", i, '\0');
+                      std::snprintf(line, sizeof line, "0x%02X : FF (%c)\n", i, '\xFF');
                       return std::string(line, 14);
                   })},
         {{"/WZ"},
          3,
          "Write Zero to EEPROM from address 00 - FF\n" +
-             repeated(256, [](int) { return std::string("\nwrite error status:0."); }) +
+             repeated(256, [](int) { return std::string("\nwrite error status:ffff."); }) +
              "\nSuccessfully to Write EEPROM!\n"},
     };
     for (const BatchRun& c : runs) {

@@ -116,6 +116,17 @@ TEST(EmbeddedController, UnknownCommandAndStrayDataAreIgnored) {
     EXPECT_EQ(b.machine->area(), before);
 }
 
+TEST(EmbeddedController, DataPortFloatsHighUntilTheControllerAnswers) {
+    Board b;
+    EXPECT_EQ(b.in(EC::kDataPort), 0xFF);
+    // A controller that never answers cannot seem to accept a write of 00h, nor to hold it.
+    Board silent("default", {{"ec.fault", "no-answer"}});
+    silent.machine->write_area_byte(0x10, 0x11);
+    EXPECT_EQ(write_exchange(silent, 0x10, 0x00).answer, 0xFF);
+    EXPECT_EQ(read_exchange(silent, 0x10).answer, 0xFF);
+    EXPECT_EQ(silent.machine->area_byte(0x10), 0x11);
+}
+
 struct FaultCase {
     const char* fault;
     uint8_t offset;
@@ -141,8 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FaultCase{"none", 0x10, 2, 0x00, true}, FaultCase{"late=5", 0x10, 5, 0x00, true},
         FaultCase{"late=0", 0x10, 0, 0x00, true},
-        // never answers: the data port still holds what it last held
-        FaultCase{"no-answer", 0x10, kNever, 0x00, false},
+        // never answers: nothing drives the data port, which floats high
+        FaultCase{"no-answer", 0x10, kNever, 0xFF, false},
         FaultCase{"status=05", 0x10, 2, 0x05, false}, FaultCase{"status=FE", 0x10, 2, 0xFE, false},
         FaultCase{"status=00", 0x10, 2, 0x00, true}, FaultCase{"stick=10", 0x10, 2, 0x00, false},
         FaultCase{"stick=10", 0x11, 2, 0x00, true}, FaultCase{"resend=1", 0x10, 2, 0xFE, false}));
@@ -163,7 +174,7 @@ TEST(EmbeddedController, ReadsUnderFaults) {
         int polls;
         uint8_t answer;
     };
-    for (const Row& r : {Row{"late=7", 7, 0x41}, Row{"no-answer", kNever, 0x00},
+    for (const Row& r : {Row{"late=7", 7, 0x41}, Row{"no-answer", kNever, 0xFF},
                          Row{"status=05", 2, 0x41}, Row{"stick=10", 2, 0x41}}) {
         Board b("default", {{"ec.fault", r.fault}});
         b.machine->write_area_byte(0x10, 0x41);

@@ -84,11 +84,13 @@ TEST(Rig, MachineChangesPersistAcrossRunsAndTraceIsPerRun) {
         pc.outb(0x66, 0x4D);
         pc.outb(0x62, 0x10);
         pc.outb(0x62, 0x42);
+        pc.inb(0x66);  // the status reaches the data port at the first poll
         return int(pc.inb(0x62));
     };
     EXPECT_EQ(r.run(write_byte, "w").status, 0);
     EXPECT_EQ(r.machine().area_byte(0x10), 0x42);
-    EXPECT_EQ(r.trace(), "0 out 0066 4d\n1 out 0062 10\n2 out 0062 42\n3 in 0062 00\n");
+    EXPECT_EQ(r.trace(),
+              "0 out 0066 4d\n1 out 0062 10\n2 out 0062 42\n3 in 0066 03\n4 in 0062 00\n");
     r.run(write_byte, "w");
     EXPECT_EQ(r.trace().substr(0, 2), "0 ");
 }
