@@ -89,10 +89,19 @@ void IntervalTimer::follow_speaker() {
         s_.tone_reload = s_.reload;
         return;
     }
+    report_tone();
+}
+
+void IntervalTimer::end() {
+    if (!std::exchange(s_.sounding, false)) return;
+    report_tone();
+}
+
+void IntervalTimer::report_tone() {
     if (!beep_) return;
     const uint64_t us = clock_.now() - s_.sounding_since;
     const auto hz = static_cast<unsigned>((kInputHz + s_.tone_reload / 2) / s_.tone_reload);
-    beep_(hz, static_cast<unsigned>((us + 500) / 1000));
+    beep_(s_.sounding_since, hz, static_cast<unsigned>((us + 500) / 1000));
 }
 
 }  // namespace vnotebook

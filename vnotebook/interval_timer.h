@@ -1,7 +1,7 @@
 // Channel 2 of the interval timer (ports 42h/43h) and the system control port 61h that gates
 // it and switches the speaker. The channel counts down in virtual time at the timer's input
 // clock, so a busy wait on it ends; the speaker sounding between two writes of 61h is a beep
-// of the channel's frequency for the virtual time it was on.
+// of the channel's frequency for the virtual time it was on, from the time it began.
 #pragma once
 
 #include <cstdint>
@@ -22,9 +22,13 @@ class IntervalTimer final : public Device {
     static constexpr uint8_t kOutput = 0x20;   // 61h bit 5 (read only): channel 2's output
     static constexpr uint64_t kInputHz = 1193182;
 
-    using BeepSink = std::function<void(unsigned hz, unsigned ms)>;
+    // A beep that began at started (virtual microseconds).
+    using BeepSink = std::function<void(uint64_t started, unsigned hz, unsigned ms)>;
 
     IntervalTimer(const VirtualClock& clock, BeepSink beep);
+
+    // The run is over: a tone still sounding is a beep that lasted until now.
+    void end();
 
     uint8_t read8(uint16_t port) override;
     void write8(uint16_t port, uint8_t value) override;
@@ -56,6 +60,7 @@ class IntervalTimer final : public Device {
     void write_reload(uint8_t byte);
     void write_system_control(uint8_t value);
     void follow_speaker();
+    void report_tone();
 
     const VirtualClock& clock_;
     BeepSink beep_;

@@ -25,7 +25,7 @@ Session::Session(Machine& machine, Trace* trace)
       faults_(machine),
       ec_(machine, EcFault::parse(machine.get("ec.fault")), ec_latency(machine)),
       pci_(machine),
-      timer_(clock_, [this](unsigned hz, unsigned ms) { beep(hz, ms); }),
+      timer_(clock_, [this](uint64_t started, unsigned hz, unsigned ms) { beep(started, hz, ms); }),
       ports_{{{EmbeddedController::kCommandPort, &ec_},
               {EmbeddedController::kDataPort, &ec_},
               {KeyboardController::kCommandPort, &keyboard_},
@@ -34,6 +34,12 @@ Session::Session(Machine& machine, Trace* trace)
               {IntervalTimer::kSystemControlPort, &timer_},
               {PciConfig::kAddressPort, &pci_},
               {PciConfig::kDataPort, &pci_}}} {}
+
+Session::~Session() {
+    // The host that rings the bell may already be gone; the trace outlives the session.
+    bell_ = nullptr;
+    timer_.end();
+}
 
 void Session::attach(pc::Memory& memory) {
     memory.load_rom(pc::kRomBase, build_bios_rom(rom_identity(machine_)));
@@ -92,9 +98,8 @@ void Session::int15(pc::Regs& regs, pc::Memory& memory) {
     trace_->event(t, int15_event(before, regs, service ? service->wide : kWideNone));
 }
 
-void Session::beep(unsigned hz, unsigned ms) {
-    if (trace_)
-        trace_->event(clock_.now(), "beep " + std::to_string(hz) + " " + std::to_string(ms));
+void Session::beep(uint64_t started, unsigned hz, unsigned ms) {
+    if (trace_) trace_->event(started, "beep " + std::to_string(hz) + " " + std::to_string(ms));
     if (bell_) bell_();
 }
 

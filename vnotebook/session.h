@@ -28,6 +28,8 @@ class Session final : public pc::Hardware {
     static constexpr uint16_t kDelayPort = 0xED;
 
     explicit Session(Machine& machine, Trace* trace = nullptr);
+    // A tone still sounding when the run ends is traced then.
+    ~Session() override;
 
     // How the person at the machine hears a beep (the host's bell).
     void set_bell(std::function<void()> bell) { bell_ = std::move(bell); }
@@ -46,7 +48,7 @@ class Session final : public pc::Hardware {
 
   private:
     Device* device_at(uint16_t port) const;
-    void beep(unsigned hz, unsigned ms);
+    void beep(uint64_t started, unsigned hz, unsigned ms);
 
     Machine& machine_;
     Trace* trace_;

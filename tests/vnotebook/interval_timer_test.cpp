@@ -83,22 +83,43 @@ TEST(IntervalTimer, OutputBitFollowsTheSquareWave) {
     EXPECT_EQ(changes, 10);
 }
 
-TEST(IntervalTimer, SpeakerOnAndOffIsABeepOfTheChannelsToneForTheTimeItSounded) {
-    Board b;
-    int bells = 0;
-    b.session->set_bell([&bells] { ++bells; });
+// Programs channel 2 for 500 Hz and switches the speaker on; the time of that switch.
+uint64_t start_tone(Board& b) {
     b.out(PIT::kControlPort, 0xB6);
     b.out(PIT::kChannel2Port, 0x52);
     b.out(PIT::kChannel2Port, 0x09);
-    b.out(PIT::kSystemControlPort, b.in(PIT::kSystemControlPort) | PIT::kGate | PIT::kSpeaker);
+    const uint8_t control = b.in(PIT::kSystemControlPort);
     const uint64_t on = b.session->now();
+    b.out(PIT::kSystemControlPort, control | PIT::kGate | PIT::kSpeaker);
+    return on;
+}
+
+TEST(IntervalTimer, SpeakerOnAndOffIsABeepOfTheChannelsToneFromWhenItBegan) {
+    Board b;
+    int bells = 0;
+    b.session->set_bell([&bells] { ++bells; });
+    const uint64_t on = start_tone(b);
     for (int i = 0; i < 100'000; ++i) b.out(0xED, 0);
     b.out(PIT::kSystemControlPort, b.in(PIT::kSystemControlPort) & ~(PIT::kGate | PIT::kSpeaker));
     EXPECT_EQ(bells, 1);
     const std::string trace = b.trace_lines();
-    EXPECT_NE(trace.find("\n" + std::to_string(on + 100'001) + " beep 500 100\n"),
-              std::string::npos)
+    EXPECT_NE(trace.find("\n" + std::to_string(on) + " out 0061 "), std::string::npos) << trace;
+    EXPECT_NE(trace.find("\n" + std::to_string(on) + " beep 500 100\n"), std::string::npos)
         << trace;
+}
+
+TEST(IntervalTimer, ToneStillSoundingWhenTheRunEndsIsABeepUntilThen) {
+    Board b;
+    int bells = 0;
+    b.session->set_bell([&bells] { ++bells; });
+    const uint64_t on = start_tone(b);
+    for (int i = 0; i < 50'000; ++i) b.out(0xED, 0);
+    EXPECT_EQ(b.trace_lines().find("beep"), std::string::npos);
+    b.session.reset();
+    const std::string trace = b.trace_lines();
+    EXPECT_NE(trace.find("\n" + std::to_string(on) + " beep 500 50\n"), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("beep"), trace.rfind("beep"));
+    EXPECT_EQ(bells, 0);  // nobody is left to hear it
 }
 
 TEST(IntervalTimer, BeepFrequencyAndLengthComeFromReloadAndTime) {
