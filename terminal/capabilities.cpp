@@ -2,13 +2,12 @@
 
 #include <curses.h>
 #include <term.h>
-#include <unistd.h>
 
 namespace terminal {
 
-bool terminal_is_known() {
+bool terminal_is_known(int fd) {
     int error = 0;
-    if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) return false;
+    if (setupterm(nullptr, fd, &error) != OK) return false;
     del_curterm(cur_term);
     return true;
 }

@@ -18,6 +18,7 @@ constexpr std::array kGuardedSignals = {SIGINT, SIGTERM};
 
 // Everything the handler touches is prepared beforehand in static storage.
 struct GuardState {
+    int fd = -1;  // the terminal curses runs on
     termios shell_modes{};
     char reset[512]{};
     size_t reset_length = 0;
@@ -35,17 +36,18 @@ void append_capability(const char* name) {
 
 extern "C" void restore_and_reraise(int sig) {
     if (guard.reset_length > 0) {
-        [[maybe_unused]] ssize_t n = write(STDOUT_FILENO, guard.reset, guard.reset_length);
+        [[maybe_unused]] ssize_t n = write(guard.fd, guard.reset, guard.reset_length);
     }
-    tcsetattr(STDIN_FILENO, TCSADRAIN, &guard.shell_modes);
+    tcsetattr(guard.fd, TCSADRAIN, &guard.shell_modes);
     signal(sig, SIG_DFL);
     raise(sig);
 }
 
 }  // namespace
 
-SignalGuard::SignalGuard() {
-    tcgetattr(STDIN_FILENO, &guard.shell_modes);
+SignalGuard::SignalGuard(int fd) {
+    guard.fd = fd;
+    tcgetattr(fd, &guard.shell_modes);
     guard.reset_length = 0;
     struct sigaction action {};
     action.sa_handler = restore_and_reraise;

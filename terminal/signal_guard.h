@@ -7,9 +7,9 @@ namespace terminal {
 
 class SignalGuard {
   public:
-    // Made before curses starts, so it keeps the shell's terminal settings and curses finds
-    // the signals already taken care of.
-    SignalGuard();
+    // Made before curses starts on the terminal at fd, so it keeps the shell's terminal
+    // settings and curses finds the signals already taken care of.
+    explicit SignalGuard(int fd);
     // Once curses has loaded the terminal description: the strings that undo its modes.
     void arm();
     ~SignalGuard();

@@ -1,17 +1,14 @@
 #include "terminal/terminal_host.h"
 
 #include <curses.h>
-#include <langinfo.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <clocale>
-#include <cstring>
+#include <cstdio>
 #include <iostream>
 #include <optional>
 #include <string>
 
-#include "pc/cp437.h"
 #include "pc/key_codes.h"
 #include "pc/screen.h"
 #include "terminal/capabilities.h"
@@ -19,6 +16,7 @@
 #include "terminal/screen_painter.h"
 #include "terminal/screen_text.h"
 #include "terminal/signal_guard.h"
+#include "terminal/text_on_terminal.h"
 
 namespace terminal {
 
@@ -27,9 +25,10 @@ namespace {
 constexpr int kEscapeDelayMs = 25;  // an Escape on its own arrives at once
 constexpr char32_t kEscape = 0x1B;
 
-bool locale_is_utf8() {
-    return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-}
+struct CloseFile {
+    void operator()(FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<FILE, CloseFile>;
 
 // What one read from the terminal gave.
 struct Input {
@@ -41,9 +40,12 @@ Input as_input(std::optional<uint16_t> code) {
     return code ? Input{Input::key, *code} : Input{Input::ignored};
 }
 
+// The person's terminal. With tty, standard output goes elsewhere: the screen is shown and the
+// keys are read on tty, and console text goes to standard output as plain text, as it does
+// whenever standard output is not a terminal.
 class TerminalHost final : public pc::Host {
   public:
-    explicit TerminalHost(bool utf8) : utf8_(utf8), painter_(utf8) {}
+    TerminalHost(bool utf8, File tty) : utf8_(utf8), tty_(std::move(tty)), painter_(utf8) {}
     ~TerminalHost() override { stop_curses(); }
 
     std::vector<uint16_t> type_ahead() override { return {}; }
@@ -64,10 +66,11 @@ class TerminalHost final : public pc::Host {
     void paint(const pc::Screen& screen);
     Input read(bool wait);
     Input after_escape();
-
-    std::string shown_as_text(std::string_view text) const;
+    int terminal_fd() const { return tty_ ? fileno(tty_.get()) : STDOUT_FILENO; }
+    void to_terminal(std::string_view text);
 
     bool utf8_;
+    File tty_;
     bool screen_used_ = false;  // the program set up the screen (not only waited for a key)
     std::string held_text_;     // streamed text that came while a key wait showed the screen
     std::string open_line_;     // the streamed line the terminal's cursor stands in
@@ -80,8 +83,8 @@ class TerminalHost final : public pc::Host {
 bool TerminalHost::start_curses() {
     if (curses_) return true;
     std::cout.flush();
-    guard_.emplace();
-    curses_ = newterm(nullptr, stdout, stdin);
+    guard_.emplace(terminal_fd());
+    curses_ = tty_ ? newterm(nullptr, tty_.get(), tty_.get()) : newterm(nullptr, stdout, stdin);
     if (!curses_) {
         guard_.reset();
         return false;
@@ -186,23 +189,22 @@ void TerminalHost::screen_mode_entered() {
     start_curses();
 }
 
-std::string TerminalHost::shown_as_text(std::string_view text) const {
-    std::string shown;
-    for (char c : text) {
-        const auto byte = static_cast<uint8_t>(c);
-        if (c == '\a') continue;  // rung through bell()
-        if (byte >= 0x80)
-            shown += utf8_ ? std::string(pc::cp437::to_utf8(byte))
-                           : std::string(1, pc::cp437::to_ascii(byte));
-        else
-            shown += c;
+void TerminalHost::to_terminal(std::string_view text) {
+    if (tty_) {
+        std::fwrite(text.data(), 1, text.size(), tty_.get());
+        std::fflush(tty_.get());
+    } else {
+        std::cout << text << std::flush;
     }
-    return shown;
 }
 
 void TerminalHost::console_text(std::string_view text) {
+    if (tty_) {
+        std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
+        return;
+    }
     if (screen_used_) return;  // the screen shows it
-    const std::string shown = shown_as_text(text);
+    const std::string shown = streamed_text(text, utf8_);
     if (curses_) {
         held_text_ += shown;
         return;
@@ -216,12 +218,18 @@ void TerminalHost::bell() {
     if (curses_)
         beep();
     else
-        std::cout << '\a' << std::flush;
+        to_terminal("\a");
 }
 
 void TerminalHost::program_exit(const pc::Screen& screen, int) {
     const bool picture_goes_away = curses_ && !capability("rmcup").empty();
     stop_curses();
+    std::cout.flush();
+    if (tty_) {
+        // Nothing streamed to the terminal: the picture is all the person has seen there.
+        if (picture_goes_away) to_terminal(screen_text(screen, utf8_));
+        return;
+    }
     // Leave the last picture behind, as the program's own screen would have stayed; a program
     // that only streamed text continues its text where it was. Terminals differ in where
     // leaving the picture puts the cursor, so the open line is written again from its start.
@@ -239,10 +247,15 @@ void TerminalHost::program_exit(const pc::Screen& screen, int) {
 }  // namespace
 
 std::unique_ptr<pc::Host> open_terminal_host() {
-    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return nullptr;
-    std::setlocale(LC_CTYPE, "");
-    if (!terminal_is_known()) return nullptr;
-    return std::make_unique<TerminalHost>(locale_is_utf8());
+    if (!isatty(STDIN_FILENO)) return nullptr;
+    File tty;
+    if (!isatty(STDOUT_FILENO)) {
+        tty.reset(std::fopen("/dev/tty", "r+"));
+        if (!tty) return nullptr;
+    }
+    const bool utf8 = locale_is_utf8();
+    if (!terminal_is_known(tty ? fileno(tty.get()) : STDOUT_FILENO)) return nullptr;
+    return std::make_unique<TerminalHost>(utf8, std::move(tty));
 }
 
 }  // namespace terminal

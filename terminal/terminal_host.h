@@ -8,7 +8,9 @@
 
 namespace terminal {
 
-// A host on the process's terminal, or nullptr when standard input or output is not one.
+// A host on the process's terminal, or nullptr when standard input is not one. When standard
+// output is redirected, the screen is shown and keys are read on the controlling terminal
+// (/dev/tty) while console text goes to standard output as plain text.
 std::unique_ptr<pc::Host> open_terminal_host();
 
 }  // namespace terminal

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "terminal/terminal_host.h"
+#include "terminal/watched_script.h"
 #include "vnotebook/key_script.h"
 #include "vnotebook/machine_store.h"
 #include "vnotebook/screen_recorder.h"
@@ -53,14 +54,19 @@ Setup read_setup() {
     return s;
 }
 
-// The terminal when a person is at one and no script speaks for them; else the script (an
-// empty one without VNOTEBOOK_KEYS, so a batch run never waits).
+// The terminal when a person types at one and no script speaks for them; else the script (an
+// empty one without VNOTEBOOK_KEYS, so a batch run never waits), its console text on a
+// terminal shown as the terminal shows a program's.
 std::unique_ptr<pc::Host> pick_host(std::optional<KeyScript>& script) {
-    if (!script && isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
+    if (!script && isatty(STDIN_FILENO)) {
         if (auto host = terminal::open_terminal_host()) return host;
     }
-    return std::make_unique<ScriptHost>(script.value_or(KeyScript{}),
-                                        HostStreams{std::cin, std::cout, std::cerr}, &std::cout);
+    const bool watched = isatty(STDOUT_FILENO);
+    auto scripted = std::make_unique<ScriptHost>(script.value_or(KeyScript{}),
+                                                 HostStreams{std::cin, std::cout, std::cerr},
+                                                 watched ? nullptr : &std::cout);
+    if (watched) return terminal::watched_on_terminal(std::move(scripted));
+    return scripted;
 }
 
 }  // namespace
@@ -82,13 +88,20 @@ int launch(int argc, char** argv, pc::ProgramEntry entry) {
     if (setup.screen_file) recorder.emplace(*host, *setup.screen_file);
     pc::Host& front = recorder ? static_cast<pc::Host&>(*recorder) : *host;
     session->set_bell([&front] { front.bell(); });
+    std::optional<pc::Pc> pc;
     try {
-        pc::Pc pc(*session, front);
-        const int status = pc::run_program(pc, entry, argc, argv);
+        pc.emplace(*session, front);
+        const int status = pc::run_program(*pc, entry, argc, argv);
         if (trace) trace->flush();
         return status;
     } catch (const std::exception& e) {
-        // The machine failed under the program (its directory went away, a disk error).
+        // The machine failed under the program (its directory went away, a disk error). The
+        // run ends as any other does, so the terminal is given back with the last screen and
+        // the message stays below it.
+        if (pc) front.program_exit(pc->screen(), kBadSetup);
+        if (trace) trace->flush();
+        recorder.reset();
+        host.reset();
         std::cerr << "vnotebook: " << e.what() << '\n';
         return kBadSetup;
     }

@@ -5,7 +5,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "tmux_session.h"
 
@@ -198,6 +201,95 @@ TEST_F(ProbeInTmux, AKeyWaitWithoutAScreenShowsTheScreenThenTheTextGoesOn) {
     EXPECT_EQ(rows[1], "streamed line");
     EXPECT_EQ(rows[2], "press a key: got 1071");
     EXPECT_EQ(rows[3], "[exit 0]");
+}
+
+// The first rows of the pane, exactly; every row after them is blank.
+void expect_rows(const TmuxSession& t, const std::vector<std::string>& expected) {
+    const auto rows = t.capture();
+    for (size_t r = 0; r < rows.size(); ++r)
+        EXPECT_EQ(rows[r], r < expected.size() ? expected[r] : "") << "row " << r;
+}
+
+// A key script run in a terminal: nobody types, but what the run shows is shown as a terminal
+// shows it, streamed text as lines and the program's last screen left behind as text.
+TEST_F(ProbeInTmux, KeyScriptOnATerminalStreamsTextThenLeavesTheLastScreen) {
+    struct Row {
+        const char* what;
+        const char* before;  // shell commands before the probe
+        const char* args;
+        std::vector<std::string> rows;
+    };
+    const Row rows[] = {
+        {"menu",
+         "export VNOTEBOOK_KEYS='1 1 Esc'; ",
+         "menu",
+         {"BEFORE", "streamed line", "PROBE MENU", "", "1) count", "Esc) quit", "", "count 2",
+          "key 0231", "", "╔══╗ │█░", "CCCCCCCCCC", "[exit 7]"}},
+        {"ascii",
+         "export VNOTEBOOK_KEYS='Esc' LC_ALL=C; ",
+         "menu",
+         {"BEFORE", "streamed line", "PROBE MENU", "", "1) count", "Esc) quit", "", "count 0",
+          "key 0000", "", "+--+ |##", "CCCCCCCCCC", "[exit 7]"}},
+        // the script runs out: the message comes below the picture
+        {"used up",
+         "export VNOTEBOOK_KEYS='1'; ",
+         "menu",
+         {"BEFORE", "streamed line", "PROBE MENU", "", "1) count", "Esc) quit", "", "count 1",
+          "key 0231", "", "╔══╗ │█░", "CCCCCCCCCC", "vnotebook: no more keys", "[exit 125]"}},
+        // never sets up the screen: the text streams on, and nothing more is left
+        {"wait",
+         "export VNOTEBOOK_KEYS='q'; ",
+         "wait",
+         {"BEFORE", "streamed line", "press a key: got 1071", "[exit 0]"}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        TmuxSession& t = start(r.args, 80, 25, r.before);
+        ASSERT_NE(t.wait_for_text("[exit "), -1);
+        expect_rows(t, r.rows);
+        EXPECT_EQ(t.query("#{alternate_on}"), "0");
+    }
+}
+
+TEST_F(ProbeInTmux, MachineFailingUnderTheProgramGivesTheTerminalBackThenSaysWhy) {
+    TmuxSession& t = start("lose");
+    const int exit_row = t.wait_for_text("[exit 2]");
+    ASSERT_EQ(exit_row, 13);
+    expect_rows(t, {"BEFORE", "streamed line", "PROBE MENU", "", "1) count", "Esc) quit", "",
+                    "count 0", "key 0000", "", "╔══╗ │█░", "CCCCCCCCCC",
+                    "vnotebook: " + dir_ + "/machine/area.bin: missing", "[exit 2]"});
+    EXPECT_EQ(t.query("#{alternate_on}"), "0");
+    EXPECT_EQ(t.query("#{cursor_flag}"), "1");
+}
+
+// Typed at a terminal with the output redirected: the terminal shows the screen and takes
+// the keys, the file gets the console text.
+TEST_F(ProbeInTmux, RedirectedOutputStillTakesKeysFromTheTerminal) {
+    const std::string out = dir_ + "/out.txt";
+    TmuxSession& t = start("wait > " + shell_quote(out));
+    ASSERT_TRUE(t.wait_for(1, 0, "press a key:"));
+    EXPECT_EQ(t.row(0), "streamed line");
+    EXPECT_EQ(cursor(t), "1,13");
+    EXPECT_EQ(t.query("#{alternate_on}"), "1");
+    t.type("q");
+    ASSERT_NE(t.wait_for_text("[exit 0]"), -1);
+    expect_rows(t, {"BEFORE", "streamed line", "press a key: got 1071", "[exit 0]"});
+    std::ifstream file(out);
+    const std::string text((std::istreambuf_iterator<char>(file)), {});
+    EXPECT_EQ(text, "streamed line\npress a key: got 1071\n");
+}
+
+TEST_F(ProbeInTmux, InterruptWithRedirectedOutputPutsTheTerminalBackNotTheFile) {
+    const std::string out = dir_ + "/out.txt";
+    TmuxSession& t = start("menu > " + shell_quote(out), 80, 25, "trap true INT; ");
+    expect_menu(t, "0", "0000");
+    t.key("C-c");
+    ASSERT_NE(t.wait_for_text("[exit 130]"), -1);
+    EXPECT_EQ(t.query("#{alternate_on}"), "0");
+    EXPECT_EQ(t.query("#{cursor_flag}"), "1");
+    std::ifstream file(out);
+    const std::string text((std::istreambuf_iterator<char>(file)), {});
+    EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 // A small interactive program on the platform, for driving the terminal front end the way a
 // tool's menu does: it streams a line, then (unless told "stream") shows a screen, reads keys
-// and redraws until Esc.
+// and redraws until Esc. Told "lose", it shows the screen, takes the machine's area.bin away
+// and reads a byte through the controller, so the machine fails under it.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "pc/pc.h"
@@ -30,10 +34,19 @@ void draw_menu(pc::Pc& pc, int count, uint16_t key) {
     bios(pc, 0x0100, 0, 0x000E);     // block cursor
 }
 
+int lose_machine(pc::Pc& pc) {
+    draw_menu(pc, 0, 0);
+    std::remove((std::string(std::getenv("VNOTEBOOK")) + "/area.bin").c_str());
+    pc.outb(0x66, 0x4E);  // read byte
+    pc.outb(0x62, 0x00);  // at offset 00h
+    return pc.inb(0x62);
+}
+
 int probe(pc::Pc& pc, int argc, char** argv) {
     const std::string_view mode = argc > 1 ? argv[1] : "menu";
     pc.print("streamed line\n");
     if (mode == "stream") return 0;
+    if (mode == "lose") return lose_machine(pc);
     if (mode == "wait") {
         pc.print("press a key: ");
         pc.printf("got %04X\n", pc.read_key());

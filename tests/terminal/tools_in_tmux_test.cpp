@@ -7,6 +7,8 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "tmux_session.h"
 
@@ -28,10 +30,13 @@ class ToolInTmux : public ::testing::Test {
         if (!dir_.empty()) std::filesystem::remove_all(dir_);
     }
 
-    TmuxSession& start(const std::string& program) {
+    // words: the arguments (and redirections) after the program; vars: assignments before it.
+    TmuxSession& start(const std::string& program, const std::string& words = "",
+                       const std::string& vars = "") {
         const std::string command = "unset VNOTEBOOK_KEYS VNOTEBOOK_SCREEN VNOTEBOOK_TRACE; cd " +
-                                    shell_quote(dir_) + "; VNOTEBOOK=" + shell_quote(machine()) +
-                                    " " + shell_quote(program) + "; echo \"[exit $?]\"";
+                                    shell_quote(dir_) + "; " + vars +
+                                    " VNOTEBOOK=" + shell_quote(machine()) + " " +
+                                    shell_quote(program) + " " + words + "; echo \"[exit $?]\"";
         session_ = std::make_unique<TmuxSession>(command, 80, 25);
         return *session_;
     }
@@ -65,6 +70,40 @@ TEST_F(ToolInTmux, TesskarAssetTagPage) {
     t.key("Escape");
     ASSERT_NE(t.wait_for_text("[exit 1]"), -1);
     EXPECT_EQ(t.query("#{alternate_on}"), "0");
+}
+#endif
+
+#ifdef TESSKAR_PATH
+// A key script run in a terminal: the menu is left behind as the screen showed it.
+TEST_F(ToolInTmux, TesskarKeyScriptLeavesTheLastScreen) {
+    TmuxSession& t = start(TESSKAR_PATH, "", "VNOTEBOOK_KEYS='2 \"ASSET-0042\" Enter Esc Esc'");
+    ASSERT_EQ(t.wait_for_text("[exit 1]"), 22);
+    EXPECT_EQ(t.row(0), "");
+    EXPECT_EQ(t.row(1),
+              " ****************************** OSTREL CONFIDENTIAL ***************************");
+    EXPECT_EQ(t.row(10), "    (2) Read/Write Asset Tag from/to EEPROM     (Max.=20 characters)");
+    EXPECT_EQ(t.row(21), "    select next page using up or down key.If exit, please press ESC");
+    EXPECT_EQ(area(0xB0, 20), "ASSET-0042          ");
+    EXPECT_EQ(t.query("#{alternate_on}"), "0");
+}
+
+// Typed at a terminal with the output going to a file: the page waits for its key on the
+// terminal, and the file holds the page's text.
+TEST_F(ToolInTmux, TesskarPageToAFileWaitsForAKeyOnTheTerminal) {
+    TmuxSession& t = start(TESSKAR_PATH, "/RE > out.txt");
+    ASSERT_TRUE(t.wait_for(18, 0, " Press Any key to return to Main Menu"));
+    EXPECT_EQ(t.row(5),
+              " Serial Number    : [SN00000001]                             00h       10 bytes");
+    t.type("x");
+    ASSERT_EQ(t.wait_for_text("[exit 0]"), 19);
+    EXPECT_EQ(t.row(18), " Press Any key to return to Main Menu");
+    std::ifstream file(dir_ + "/out.txt");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 19u);  // the last without its line end
+    EXPECT_EQ(lines[3],
+              " Notebook Model   : [Lumara 3100                       ]     C5h       34 bytes");
+    EXPECT_EQ(lines[18], " Press Any key to return to Main Menu");
 }
 #endif
 

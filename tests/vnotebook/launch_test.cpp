@@ -29,12 +29,12 @@ std::string slurp(const fs::path& p) {
     return {std::istreambuf_iterator<char>(f), {}};
 }
 
-// A child running the probe with stdin from /dev/null and the VNOTEBOOK* variables of env
-// only; stdout to a pipe (read with line()) or a file.
+// A child running the probe (or another program) with stdin from /dev/null and the
+// VNOTEBOOK* variables of env only; stdout to a pipe (read with line()) or a file.
 class Probe {
   public:
-    Probe(const std::vector<std::string>& args, const Env& env) {
-        std::vector<std::string> words{PROBE_PATH};
+    Probe(const std::vector<std::string>& args, const Env& env, const char* program = PROBE_PATH) {
+        std::vector<std::string> words{program};
         words.insert(words.end(), args.begin(), args.end());
         std::vector<std::string> vars;
         for (char** e = environ; *e; ++e)
@@ -107,8 +107,9 @@ class Probe {
     FILE* err_ = nullptr;
 };
 
-Probe::Result run(const std::vector<std::string>& args, const Env& env) {
-    return Probe(args, env).finish();
+Probe::Result run(const std::vector<std::string>& args, const Env& env,
+                  const char* program = PROBE_PATH) {
+    return Probe(args, env, program).finish();
 }
 
 class Launch : public ::testing::Test {
@@ -213,6 +214,19 @@ TEST_F(Launch, BadSetupIsOneLineOnStderrAndStatus2BeforeTheProgramRuns) {
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << row.what << ": " << r.err;
     }
     EXPECT_EQ(area(), area_before);
+}
+
+TEST_F(Launch, MachineFailingUnderTheProgramEndsTheRunThenSaysWhyWithStatus2) {
+    const std::string screen = (tmp_ / "screen.txt").string();
+    const auto r = run({"lose"}, env({{"VNOTEBOOK_KEYS", ""}, {"VNOTEBOOK_SCREEN", screen}}),
+                       SCREEN_PROBE_PATH);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "vnotebook: " + (machine_ / "area.bin").string() + ": missing\n");
+    const std::string menu = "PROBE MENU\n\n1) count\nEsc) quit\n\ncount 0\nkey 0000\n\n";
+    EXPECT_EQ(r.out, "streamed line\n" + menu + "\xC9\xCD\xCD\xBB \xB3\xDB\xB0\n");
+    // The run was ended as any other: its last screen is the exit frame.
+    EXPECT_EQ(slurp(screen), "--- screen 1 exit cursor 12,5 block\n" + menu +
+                                 "╔══╗ │█░\nCCCCCCCCCC\n" + std::string(15, '\n'));
 }
 
 TEST_F(Launch, TwoWritersAtOnceLoseNothingAndNeverTearTheArea) {
