@@ -269,7 +269,7 @@ TEST_F(MapCommand, ColourOnlyWhenAskedForOrOnATerminal) {
 
 TEST_F(MapCommand, SvgIsWrittenToTheFileInsteadOfTheGrid) {
     EXPECT_EQ(ok({"map", "--tool", "tesskar", "--svg", "map.svg"}).out, "");
-    const std::string svg = slurp(root_ + "/map.svg");
+    const std::string svg = batch::read_file(dir() / "map.svg");
     expect_well_formed(svg);
     EXPECT_EQ(count(svg, "<rect class=\"byte\""), 256u);
     EXPECT_NE(svg.find("ASSSET Tag"), std::string::npos);
@@ -288,7 +288,7 @@ TEST_P(MapRefusals, ExitTwoWithOneLineAndNoFile) {
     EXPECT_EQ(r.out, "");
     ASSERT_EQ(lines(r.err).size(), 1u) << r.err;
     EXPECT_NE(r.err.find(GetParam().named), std::string::npos) << r.err;
-    EXPECT_FALSE(fs::exists(root_ + "/no/such/dir"));
+    EXPECT_FALSE(fs::exists(dir() / "no/such/dir"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MapRefusals,

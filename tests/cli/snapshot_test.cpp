@@ -1,6 +1,7 @@
 // Snapshots, restores and diffs, with the built tools changing the machine in between.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -18,14 +19,14 @@ std::map<std::string, std::string> machine_files(const std::string& dir) {
     std::map<std::string, std::string> files;
     for (const auto& e : fs::directory_iterator(dir))
         if (e.is_regular_file() && e.path().filename() != "lock")
-            files[e.path().filename().string()] = slurp(e.path().string());
+            files[e.path().filename().string()] = batch::read_file(e.path());
     return files;
 }
 
 class Snapshots : public MachineTest {
   protected:
     Result tool(const std::string& name, const std::vector<std::string>& args) const {
-        Result r = run_program(std::string(TOOLS_DIR) + "/" + name, args);
+        Result r = batch::Test::run(std::string(TOOLS_DIR) + "/" + name, args);
         EXPECT_EQ(r.status, 0) << name << ": " << r.out << r.err;
         return r;
     }

@@ -10,10 +10,12 @@
 #include <iterator>
 #include <ostream>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
-#include "tests/faults/processes.h"
+#include "tests/support/batch.h"
 #include "vnotebook/machine_store.h"
 
 namespace {
@@ -23,29 +25,20 @@ using namespace std::chrono_literals;
 
 class Station {
   public:
-    Station() {
-        std::string pattern = (fs::temp_directory_path() / "crash.XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
-        root_ = pattern;
-        fs::create_directory(work());
-    }
-    ~Station() {
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
-    std::string machine_dir() const { return (root_ / "machine").string(); }
-    std::string work() const { return (root_ / "work").string(); }
+    Station() { fs::create_directory(work()); }
+    std::string machine_dir() const { return (scratch_.path() / "machine").string(); }
+    std::string work() const { return (scratch_.path() / "work").string(); }
 
-    faults::Launch launch(const char* binary, std::vector<std::string> args,
+    batch::Command launch(const char* binary, std::vector<std::string> args,
                           const std::string& keys = "") const {
         return {binary,
                 std::move(args),
-                {"VNOTEBOOK=" + machine_dir(), "VNOTEBOOK_KEYS=" + keys},
+                {{"VNOTEBOOK", machine_dir()}, {"VNOTEBOOK_KEYS", keys}},
                 work()};
     }
 
   private:
-    fs::path root_;
+    batch::ScratchDir scratch_{"crash"};
 };
 
 // area.bin as it is on disk, whatever its length.
@@ -99,8 +92,7 @@ const Scenario kScenarios[] = {
          vnotebook::Area pattern;
          for (size_t i = 0; i < pattern.size(); ++i) pattern[i] = static_cast<uint8_t>(~i);
          m->write_area(0, pattern);
-         faults::Process backup(
-             s.launch(KORDU_BINARY, {}, "Enter Enter b \"B.BIN\" Enter x Esc q"));
+         batch::Child backup(s.launch(KORDU_BINARY, {}, "Enter Enter b \"B.BIN\" Enter x Esc q"));
          if (backup.wait(60s) != 0) throw std::runtime_error("kordu backup failed");
          fresh_machine(s);
      }},
@@ -120,7 +112,7 @@ TEST_P(KilledTool, LeavesEveryByteOldOrNew) {
     sc.prepare(s);
     const vnotebook::Area old_area = as_area(area_file(s));
     const auto start = std::chrono::steady_clock::now();
-    faults::Process whole(s.launch(sc.binary, sc.args, sc.keys));
+    batch::Child whole(s.launch(sc.binary, sc.args, sc.keys));
     ASSERT_TRUE(whole.wait(60s).has_value());
     const auto duration = std::chrono::steady_clock::now() - start;
     const vnotebook::Area new_area = as_area(area_file(s));
@@ -133,7 +125,7 @@ TEST_P(KilledTool, LeavesEveryByteOldOrNew) {
         sc.prepare(s);
         const long at = moment(random);
         {
-            faults::Process p(s.launch(sc.binary, sc.args, sc.keys));
+            batch::Child p(s.launch(sc.binary, sc.args, sc.keys));
             std::this_thread::sleep_for(std::chrono::microseconds(at));
             p.kill();
             p.wait(10s);
@@ -165,7 +157,7 @@ TEST(KilledTool, KaldorWriteLeavesTheOldOrTheNewValue) {
         const std::string old_serial =
             vnotebook::MachineDirectory::open(s.machine_dir())->get("asset.serial");
         {
-            faults::Process p(s.launch(KALDOR_BINARY, {"write", "serial", "SN-KILLED"}));
+            batch::Child p(s.launch(KALDOR_BINARY, {"write", "serial", "SN-KILLED"}));
             std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
             p.kill();
             p.wait(10s);

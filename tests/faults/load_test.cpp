@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/faults/processes.h"
+#include "tests/support/batch.h"
 #include "vnotebook/machine_store.h"
 
 namespace {
@@ -32,14 +32,13 @@ const ValueWrite kValues[] = {
 };
 
 TEST(ManyToolsAtOnce, EveryRunEndsAndNoWriteIsLost) {
-    std::string pattern = (fs::temp_directory_path() / "load.XXXXXX").string();
-    ASSERT_TRUE(mkdtemp(pattern.data()));
-    const fs::path root = pattern;
+    const batch::ScratchDir scratch("load");
+    const fs::path& root = scratch.path();
     const std::string machine = (root / "machine").string();
     vnotebook::MachineDirectory::create(machine, "default");
-    const std::vector<std::string> env{"VNOTEBOOK=" + machine, "VNOTEBOOK_KEYS="};
+    const batch::Env env{{"VNOTEBOOK", machine}, {"VNOTEBOOK_KEYS", ""}};
 
-    std::vector<std::unique_ptr<faults::Process>> runs;
+    std::vector<std::unique_ptr<batch::Child>> runs;
     std::vector<std::string> what;
     std::map<std::string, std::set<std::string>> written;  // property: values sent to it
     for (int i = 0; i < 16; ++i) {
@@ -47,8 +46,8 @@ TEST(ManyToolsAtOnce, EveryRunEndsAndNoWriteIsLost) {
         std::snprintf(start, sizeof start, "%02X", 0x10 * i);
         std::snprintf(end, sizeof end, "%02X", 0x10 * i + 3);
         std::snprintf(text, sizeof text, "W%c%02d", 'A' + i, i);
-        runs.push_back(std::make_unique<faults::Process>(
-            faults::Launch{TESSKAR_BINARY, {"/WC", start, end, text}, env, root.string()}));
+        runs.push_back(std::make_unique<batch::Child>(
+            batch::Command{TESSKAR_BINARY, {"/WC", start, end, text}, env, root.string()}));
         what.push_back(std::string("tesskar /WC ") + start);
 
         const ValueWrite& v = kValues[i % std::size(kValues)];
@@ -58,8 +57,8 @@ TEST(ManyToolsAtOnce, EveryRunEndsAndNoWriteIsLost) {
         char stored[8];
         std::snprintf(stored, sizeof stored, "%02X", i);
         written[v.property].insert(number ? stored : value);
-        runs.push_back(std::make_unique<faults::Process>(
-            faults::Launch{KALDOR_BINARY, {"write", v.type, value}, env, root.string()}));
+        runs.push_back(std::make_unique<batch::Child>(
+            batch::Command{KALDOR_BINARY, {"write", v.type, value}, env, root.string()}));
         what.push_back(std::string("kaldor write ") + v.type);
     }
     for (size_t i = 0; i < runs.size(); ++i) {
@@ -78,7 +77,6 @@ TEST(ManyToolsAtOnce, EveryRunEndsAndNoWriteIsLost) {
     }
     for (const auto& [property, values] : written)
         EXPECT_TRUE(values.count(m->get(property))) << property << " = " << m->get(property);
-    fs::remove_all(root);
 }
 
 }  // namespace
