@@ -38,11 +38,11 @@ TEST_F(Keyboard, EnhancedReadKeepsTheCursorBlockMarkAndTheOldReadDropsIt) {
     struct Row {
         uint16_t key, enhanced, standard;
     };
+    // 5032h: keypad 2 with NumLock is a digit; 00E0h: character E0h typed with Alt on the
+    // keypad.
     const Row rows[] = {
         {kDown, kDown, 0x5000},         {0x53E0, 0x53E0, 0x5300}, {kF1, kF1, kF1},
-        {kLetterA, kLetterA, kLetterA}, {0x5032, 0x5032, 0x5032},  // keypad 2 with NumLock is a
-                                                                   // digit
-        {0x00E0, 0x00E0, 0x00E0},  // character E0h typed with Alt on the keypad
+        {kLetterA, kLetterA, kLetterA}, {0x5032, 0x5032, 0x5032}, {0x00E0, 0x00E0, 0x00E0},
     };
     start();
     for (const Row& r : rows) {
