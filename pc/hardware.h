@@ -18,7 +18,7 @@ class Memory;
 class Screen;
 
 class Hardware {
-public:
+  public:
     virtual ~Hardware() = default;
 
     // Lays out the BIOS ROM (SMBIOS, platform record, ...) before the program starts.
@@ -36,7 +36,7 @@ public:
 };
 
 class Host {
-public:
+  public:
     virtual ~Host() = default;
 
     // Keys already in the keyboard buffer when the program starts (type-ahead).

@@ -24,7 +24,7 @@ struct FarPtr {
 };
 
 class Memory {
-public:
+  public:
     Memory();
 
     uint8_t read8(uint32_t linear) const;
@@ -50,7 +50,7 @@ public:
     FarPtr alloc(size_t bytes);
     void free(FarPtr p);
 
-private:
+  private:
     struct Block {
         uint32_t base;
         uint32_t size;

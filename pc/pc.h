@@ -22,7 +22,7 @@ struct ProgramExit {
 };
 
 class Pc {
-public:
+  public:
     Pc(Hardware& hardware, Host& host);
 
     Memory& memory() { return memory_; }
@@ -73,7 +73,7 @@ public:
     // Ends the program with this status (throws ProgramExit).
     [[noreturn]] void exit(int status);
 
-private:
+  private:
     void video(Regs& r);
     void keyboard(Regs& r);
     void dos(Regs& r);

@@ -16,7 +16,7 @@ struct Cell {
 enum class CursorShape { hidden, underline, block };
 
 class Screen {
-public:
+  public:
     static constexpr int kRows = 25;
     static constexpr int kCols = 80;
     static constexpr uint8_t kDefaultAttr = 0x07;  // light grey on black
@@ -47,7 +47,7 @@ public:
     // Bumped on every change, so a front end can tell whether to draw.
     uint64_t version() const { return version_; }
 
-private:
+  private:
     void line_feed();
     void scroll_up();
 
