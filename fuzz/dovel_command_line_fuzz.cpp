@@ -14,13 +14,7 @@ constexpr std::array<const char*, 3> kProfiles = {"default", "dovel-g1", "dovel-
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::fresh_directory();
-    auto words = fuzz::lines(fuzz::as_text(data, size), 12, 400);
-    fuzz::RunPlan plan;
-    if (!words.empty()) {
-        plan.keys = words.front();
-        words.erase(words.begin());
-    }
-    plan.args = words;
+    const fuzz::RunPlan plan = fuzz::command_line_plan(fuzz::as_text(data, size), 12, 400);
     for (pc::ProgramEntry entry : {dovel::main, dovel::main14}) {
         auto machine = vnotebook::Machine::in_memory(kProfiles[size % kProfiles.size()]);
         fuzz::run(*machine, entry, "dovel", plan);

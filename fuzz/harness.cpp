@@ -108,6 +108,17 @@ std::vector<std::string> lines(std::string_view input, size_t max_words, size_t 
     return words;
 }
 
+RunPlan command_line_plan(std::string_view input, size_t max_lines, size_t max_length) {
+    std::vector<std::string> words = lines(input, max_lines, max_length);
+    RunPlan plan;
+    if (!words.empty()) {
+        plan.keys = words.front();
+        words.erase(words.begin());
+    }
+    plan.args = std::move(words);
+    return plan;
+}
+
 void fail(const char* what) {
     std::fprintf(stderr, "fuzz: %s\n", what);
     std::abort();

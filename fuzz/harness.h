@@ -51,6 +51,10 @@ void put_file(const std::string& name, std::string_view bytes);
 // The input as text cut at line feeds; at most max_words words of at most max_length bytes.
 std::vector<std::string> lines(std::string_view input, size_t max_words, size_t max_length);
 
+// A command-line run from the input: line 1 is the key script, every further line one
+// argument (see lines() for the bounds).
+RunPlan command_line_plan(std::string_view input, size_t max_lines, size_t max_length);
+
 // A violated property of the code under test: print it and abort, which the fuzzer reports.
 [[noreturn]] void fail(const char* what);
 
