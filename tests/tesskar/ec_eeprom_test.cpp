@@ -170,19 +170,21 @@ INSTANTIATE_TEST_SUITE_P(
 // and its read of the data port.
 std::vector<uint64_t> answer_polls(const std::string& trace) {
     std::vector<uint64_t> waits;
-    std::optional<uint64_t> polls;
+    bool waiting = false;  // between an exchange's last byte sent and its data-port read
+    uint64_t polls = 0;
     std::istringstream in(trace);
     for (std::string line; std::getline(in, line);) {
         const std::string event = line.substr(line.find(' ') + 1);
         const size_t times = event.find(" (x");
         const uint64_t n = times == std::string::npos ? 1 : std::stoull(event.substr(times + 3));
         if (event.rfind("out 0062", 0) == 0 || event.rfind("out 0066", 0) == 0) {
+            waiting = true;
             polls = 0;
-        } else if (polls && event.rfind("in 0066", 0) == 0) {
-            *polls += n;
-        } else if (polls && event.rfind("in 0062", 0) == 0) {
-            waits.push_back(*polls);
-            polls.reset();
+        } else if (waiting && event.rfind("in 0066", 0) == 0) {
+            polls += n;
+        } else if (waiting && event.rfind("in 0062", 0) == 0) {
+            waits.push_back(polls);
+            waiting = false;
         }
     }
     return waits;
