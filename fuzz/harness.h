@@ -28,11 +28,11 @@ struct Outcome {
 };
 
 struct RunPlan {
-    std::vector<std::string> args;  // after the program name
-    std::string keys;               // a key script; a bad one runs with no keys
-    std::string input;              // standard input
+    std::vector<std::string> args = {};  // after the program name
+    std::string keys = {};               // a key script; a bad one runs with no keys
+    std::string input = {};              // standard input
     // Called after the firmware laid out the ROM and before the program starts.
-    std::function<void(pc::Memory&)> prepare_memory;
+    std::function<void(pc::Memory&)> prepare_memory = {};
 };
 
 // Runs entry on machine with the scratch directory as its working directory (which is not
