@@ -10,16 +10,6 @@ namespace vnotebook {
 
 namespace {
 
-void refuse(pc::Regs& r, uint8_t code) {
-    r.carry = true;
-    r.a.set_h(code);
-}
-
-void succeed(pc::Regs& r) {
-    r.carry = false;
-    r.a.set_h(0x00);
-}
-
 // A real-mode buffer of size bytes at seg:offset32, if it lies wholly in the address space.
 std::optional<uint32_t> buffer_at(uint16_t seg, uint32_t offset, uint32_t size) {
     if (offset > 0xFFFF) return std::nullopt;
@@ -30,10 +20,10 @@ std::optional<uint32_t> buffer_at(uint16_t seg, uint32_t offset, uint32_t size) 
 
 void read_byte(ServiceContext& ctx, pc::Regs& r) {
     if (ctx.inject_failure("5F01", r)) return;
-    if (!buffer_at(r.es, r.di.e, kAreaWorkBufferSize)) return refuse(r, kAreaBadBuffer);
-    if (r.d.x() > 0xFF) return refuse(r, kAreaBadOffset);
+    if (!buffer_at(r.es, r.di.e, kAreaWorkBufferSize)) return answer_failure(r, kAreaBadBuffer);
+    if (r.d.x() > 0xFF) return answer_failure(r, kAreaBadOffset);
     r.b.set_l(ctx.machine.area_byte(static_cast<uint8_t>(r.d.x())));
-    succeed(r);
+    answer_success(r);
 }
 
 // The image holds offset i at its byte i; only CH..CL reach the store, in one write.
@@ -41,13 +31,13 @@ void write_area(ServiceContext& ctx, pc::Regs& r) {
     if (ctx.inject_failure("5F04", r)) return;
     const std::optional<uint32_t> image = buffer_at(r.b.x(), r.di.e, sizeof(Area));
     if (!image || !buffer_at(r.d.x(), r.si.e, kAreaWorkBufferSize))
-        return refuse(r, kAreaBadBuffer);
+        return answer_failure(r, kAreaBadBuffer);
     const uint8_t first = r.c.h(), last = r.c.l();
-    if (first > last) return refuse(r, kAreaBadOffset);
+    if (first > last) return answer_failure(r, kAreaBadOffset);
     std::vector<uint8_t> bytes(size_t{last} - first + 1);
     ctx.memory.read(*image + first, bytes);
     ctx.machine.write_area(first, bytes);
-    succeed(r);
+    answer_success(r);
 }
 
 constexpr std::array kServices = {

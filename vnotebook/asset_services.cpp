@@ -144,11 +144,6 @@ std::optional<std::string> decode(const std::vector<uint8_t>& rec, RecordLayout 
     return text;
 }
 
-void refuse(pc::Regs& r, uint8_t code) {
-    r.carry = true;
-    r.a.set_h(code);
-}
-
 // A request fails on demand by its function (fail.E845) or by function and selector
 // (fail.E845.1).
 bool injected(ServiceContext& ctx, pc::Regs& r, std::string_view function,
@@ -165,13 +160,13 @@ void answer_record(ServiceContext& ctx, pc::Regs& r, std::string_view key) {
 // Takes a record write into the property.
 void take_record(ServiceContext& ctx, pc::Regs& r, std::string_view key, RecordLayout layout) {
     auto text = decode(read_bytes(ctx.memory, caller_buffer(r), layout.size), layout);
-    if (!text) return refuse(r, kAssetBadRecord);
+    if (!text) return answer_failure(r, kAssetBadRecord);
     ctx.machine.set(key, *text);
 }
 
 bool guarded(pc::Regs& r, uint16_t word, uint16_t expected) {
     if (word == expected) return true;
-    refuse(r, kAssetBadGuard);
+    answer_failure(r, kAssetBadGuard);
     return false;
 }
 
@@ -220,7 +215,7 @@ void write_model(ServiceContext& ctx, pc::Regs& r) {
     auto bytes = read_bytes(ctx.memory, caller_buffer(r), kModelNameSize);
     auto end = std::find(bytes.begin(), bytes.end(), uint8_t{0});
     std::string name(bytes.begin(), end);
-    if (end == bytes.end() || !printable(name)) return refuse(r, kAssetBadRecord);
+    if (end == bytes.end() || !printable(name)) return answer_failure(r, kAssetBadRecord);
     ctx.machine.set("asset.model", name);
 }
 
@@ -230,7 +225,7 @@ void option_byte(ServiceContext& ctx, pc::Regs& r) {
     std::string_view key;
     if (r.c.x() == kChannelIndex) key = "asset.channel";
     if (r.c.x() == kWallpaperIndex) key = "asset.wallpaper";
-    if (key.empty() || sub > 1) return refuse(r, kUnknownFunction);
+    if (key.empty() || sub > 1) return answer_failure(r, kUnknownFunction);
     if (sub == 0) return r.b.set_h(static_cast<uint8_t>(number(ctx.machine, key)));
     ctx.machine.set(key, hex(r.b.h(), 2));
 }
@@ -242,7 +237,7 @@ void short_record(ServiceContext& ctx, pc::Regs& r, std::string_view function,
     if (injected(ctx, r, function, sub)) return;
     if (sub == 0) return answer_record(ctx, r, key);
     if (sub == 1) return take_record(ctx, r, key, kShort);
-    refuse(r, kUnknownFunction);
+    answer_failure(r, kUnknownFunction);
 }
 
 void mbsn(ServiceContext& ctx, pc::Regs& r) {
@@ -257,7 +252,7 @@ void tpm(ServiceContext& ctx, pc::Regs& r) {
     if (injected(ctx, r, "EA39", sub)) return;
     if (!guarded(r, r.d.x(), kaldor::settings::kTpmGuard)) return;
     if (sub == 0) return r.b.set_l(ctx.machine.get("asset.tpm") == "on" ? 1 : 0);
-    if (sub != 1 || r.b.h() > 1) return refuse(r, kUnknownFunction);
+    if (sub != 1 || r.b.h() > 1) return answer_failure(r, kUnknownFunction);
     ctx.machine.set("asset.tpm", r.b.h() == 1 ? "on" : "off");
 }
 
@@ -267,7 +262,7 @@ void vpro(ServiceContext& ctx, pc::Regs& r) {
     uint8_t sub = r.b.l();
     if (injected(ctx, r, "E854", sub)) return;
     Machine& m = ctx.machine;
-    if (m.get("vpro.supported") != "true") return refuse(r, kUnknownFunction);
+    if (m.get("vpro.supported") != "true") return answer_failure(r, kUnknownFunction);
     uint8_t status = static_cast<uint8_t>(number(m, "vpro.status"));
     std::string pending = m.get("vpro.pending");
     uint8_t effective =
@@ -281,23 +276,23 @@ void vpro(ServiceContext& ctx, pc::Regs& r) {
     switch (sub) {
         case 0: return r.b.set_h(status);
         case 1: {
-            if (r.b.h() > 1) return refuse(r, kUnknownFunction);
-            if (locked) return refuse(r, kVProLocked);
-            if ((effective & 3) == r.b.h()) return refuse(r, kVProAlreadySet);
+            if (r.b.h() > 1) return answer_failure(r, kUnknownFunction);
+            if (locked) return answer_failure(r, kVProLocked);
+            if ((effective & 3) == r.b.h()) return answer_failure(r, kVProAlreadySet);
             return install(status | 3, static_cast<uint8_t>((effective & ~3) | r.b.h()));
         }
         case 2:
-            if (locked || (status & 3) > 1) return refuse(r, kVProLockFailed);
+            if (locked || (status & 3) > 1) return answer_failure(r, kVProLockFailed);
             return install(status, static_cast<uint8_t>(effective | 0x80));
         case 3:
             // The reset drops any pending change; the commit installs the disabled state.
-            if (locked) return refuse(r, kVProLocked);
+            if (locked) return answer_failure(r, kVProLocked);
             return install(status | 3, static_cast<uint8_t>(status & ~3));
         case 4:
             // The commit installs the pending status at once; the machine does not restart.
             if (pending == "none") return;
             return install(effective, std::nullopt);
-        default: return refuse(r, kUnknownFunction);
+        default: return answer_failure(r, kUnknownFunction);
     }
 }
 

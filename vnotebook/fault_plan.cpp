@@ -39,8 +39,7 @@ std::optional<uint8_t> FaultPlan::take(std::string_view request) {
 bool ServiceContext::inject_failure(std::string_view request, pc::Regs& regs) {
     const auto ah = faults.take(request);
     if (!ah) return false;
-    regs.carry = true;
-    regs.a.set_h(*ah);
+    answer_failure(regs, *ah);
     return true;
 }
 

@@ -28,6 +28,17 @@ struct ServiceContext {
 
 using ServiceHandler = void (*)(ServiceContext&, pc::Regs&);
 
+// The firmware's answer convention: carry set with the error code in AH, or carry clear and
+// AH zero.
+inline void answer_failure(pc::Regs& r, uint8_t code) {
+    r.carry = true;
+    r.a.set_h(code);
+}
+inline void answer_success(pc::Regs& r) {
+    r.carry = false;
+    r.a.set_h(0x00);
+}
+
 // Registers a request passes in their 32-bit form; the trace shows them as EDI=/ESI=.
 inline constexpr uint8_t kWideNone = 0;
 inline constexpr uint8_t kWideDi = 1;

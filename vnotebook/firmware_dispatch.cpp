@@ -24,8 +24,7 @@ const Service* dispatch_int15(ServiceContext& ctx, pc::Regs& regs) {
             return &s;
         }
     }
-    regs.carry = true;
-    regs.a.set_h(kUnknownFunction);
+    answer_failure(regs, kUnknownFunction);
     return nullptr;
 }
 

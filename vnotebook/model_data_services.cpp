@@ -10,6 +10,7 @@
 #include <string>
 
 #include "vnotebook/firmware.h"
+#include "vnotebook/properties.h"
 
 namespace vnotebook {
 
@@ -25,21 +26,12 @@ constexpr uint16_t kTvResetSelector = 0x0133;
 constexpr std::string_view kBlobName = "model";
 constexpr std::string_view kTvResets = "model.tv_resets";
 
-std::optional<uint32_t> parse_hex(std::string_view text) {
-    if (text.starts_with("0x") || text.starts_with("0X")) text.remove_prefix(2);
-    uint32_t value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
-    if (text.empty() || ec != std::errc{} || end != text.data() + text.size()) return {};
-    if (value > kMaxModelSize) return {};
-    return value;
-}
-
 std::optional<std::vector<uint32_t>> parse_offsets(std::string_view text) {
     std::vector<uint32_t> offsets;
     if (text == "none") return offsets;
     while (true) {
         size_t comma = text.find(',');
-        auto offset = parse_hex(text.substr(0, comma));
+        auto offset = parse_hex(text.substr(0, comma), kMaxModelSize);
         if (!offset) return {};
         offsets.push_back(*offset);
         if (comma == std::string_view::npos) break;
@@ -50,7 +42,7 @@ std::optional<std::vector<uint32_t>> parse_offsets(std::string_view text) {
 }
 
 bool valid_size(std::string_view v) {
-    return parse_hex(v).has_value();
+    return parse_hex(v, kMaxModelSize).has_value();
 }
 bool valid_offsets(std::string_view v) {
     return parse_offsets(v).has_value();
@@ -62,28 +54,18 @@ uint8_t pattern_byte(uint32_t i) {
     return static_cast<uint8_t>(i * 7 + 3);
 }
 
-void fail(pc::Regs& r, uint8_t code) {
-    r.carry = true;
-    r.a.set_h(code);
-}
-
-void succeed(pc::Regs& r) {
-    r.carry = false;
-    r.a.set_h(0);
-}
-
 // The caller's block at CX:DX as a linear address, when `length` bytes fit in memory and
 // the block begins with the request header's signature.
 std::optional<uint32_t> caller_block(ServiceContext& ctx, pc::Regs& r, uint32_t length) {
     uint32_t base = pc::FarPtr{r.c.x(), r.d.x()}.linear();
     if (base + length > pc::kMemorySize) {
-        fail(r, kModelOutOfMemory);
+        answer_failure(r, kModelOutOfMemory);
         return {};
     }
     std::array<uint8_t, 4> head{};
     ctx.memory.read(base, head);
     if (head != kSignature) {
-        fail(r, kModelBadHeader);
+        answer_failure(r, kModelBadHeader);
         return {};
     }
     return base;
@@ -95,7 +77,7 @@ void size_query(ServiceContext& ctx, pc::Regs& r) {
     if (!base) return;
     uint32_t size = model_geometry(ctx.machine).size;
     for (uint32_t i = 0; i < 3; ++i) ctx.memory.write8(*base + kSizeField + i, size >> (8 * i));
-    succeed(r);
+    answer_success(r);
 }
 
 void read_model_data(ServiceContext& ctx, pc::Regs& r) {
@@ -104,7 +86,7 @@ void read_model_data(ServiceContext& ctx, pc::Regs& r) {
     auto base = caller_block(ctx, r, kHeaderSize + image.size());
     if (!base) return;
     ctx.memory.write(*base + kHeaderSize, image);
-    succeed(r);
+    answer_success(r);
 }
 
 void update_model_data(ServiceContext& ctx, pc::Regs& r) {
@@ -114,7 +96,7 @@ void update_model_data(ServiceContext& ctx, pc::Regs& r) {
     if (!base) return;
     ctx.memory.read(*base + kHeaderSize, data);
     store_model_data(ctx.machine, data);
-    succeed(r);
+    answer_success(r);
 }
 
 struct Selector {
@@ -132,22 +114,22 @@ void model_data(ServiceContext& ctx, pc::Regs& r) {
     for (const auto& s : kModelDataRequests) {
         if (s.bx == r.b.x()) return s.handler(ctx, r);
     }
-    fail(r, kModelBadSelector);
+    answer_failure(r, kModelBadSelector);
 }
 
 // The reset works on the model data whose block the preceding call named, so CX:DX must
 // still point at it.
 void tv_format_reset(ServiceContext& ctx, pc::Regs& r) {
     if (ctx.inject_failure("9611", r)) return;
-    if (r.b.x() != kTvResetSelector) return fail(r, kModelBadSelector);
+    if (r.b.x() != kTvResetSelector) return answer_failure(r, kModelBadSelector);
     if (!caller_block(ctx, r, kHeaderSize)) return;
-    uint32_t count = parse_hex(ctx.machine.get(kTvResets)).value_or(0);
+    uint32_t count = parse_hex(ctx.machine.get(kTvResets), kMaxModelSize).value_or(0);
     char text[16];
     auto end = std::to_chars(text, text + sizeof text, count + 1, 16).ptr;
     std::string value(text, end);
     for (char& c : value) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     ctx.machine.set(kTvResets, value);
-    succeed(r);
+    answer_success(r);
 }
 
 constexpr std::array<Service, 2> kServices = {{
@@ -178,7 +160,7 @@ std::optional<uint32_t> ModelGeometry::area_offset() const {
 }
 
 ModelGeometry model_geometry(const Machine& machine) {
-    return {parse_hex(machine.get("model.size")).value_or(0),
+    return {parse_hex(machine.get("model.size"), kMaxModelSize).value_or(0),
             parse_offsets(machine.get("model.signature")).value_or(std::vector<uint32_t>{})};
 }
 
