@@ -6,7 +6,7 @@
 #include "kordu/field_map.h"
 #include "tesskar/field_map.h"
 #include "vnotebook/script_host.h"
-#include "vnotebook/session.h"
+#include "vnotebook/board.h"
 
 namespace cli {
 namespace {

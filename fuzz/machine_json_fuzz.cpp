@@ -6,7 +6,7 @@
 #include "fuzz/quick_controller.h"
 #include "kaldor/kaldor.h"
 #include "tesskar/tesskar.h"
-#include "vnotebook/session.h"
+#include "vnotebook/board.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::quick_controller_waits();

@@ -11,7 +11,7 @@
 #include "vnotebook/key_script.h"
 #include "vnotebook/screen_recorder.h"
 #include "vnotebook/script_host.h"
-#include "vnotebook/session.h"
+#include "vnotebook/board.h"
 #include "vnotebook/trace.h"
 
 namespace rig {

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "pc/pc.h"
-#include "vnotebook/launch.h"
+#include "programs/launch.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "vnotebook/machine.h"
-#include "vnotebook/session.h"
+#include "vnotebook/board.h"
 #include "vnotebook/trace.h"
 
 namespace board_test {

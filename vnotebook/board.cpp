@@ -1,4 +1,4 @@
-#include "vnotebook/session.h"
+#include "vnotebook/board.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "vnotebook/launch.h"
+#include "programs/launch.h"
 
 #include <unistd.h>
 
@@ -14,7 +14,7 @@
 #include "vnotebook/machine_store.h"
 #include "vnotebook/screen_recorder.h"
 #include "vnotebook/script_host.h"
-#include "vnotebook/session.h"
+#include "vnotebook/board.h"
 #include "vnotebook/trace.h"
 
 namespace vnotebook {

@@ -1,5 +1,5 @@
 #include "kaldor/kaldor.h"
-#include "vnotebook/launch.h"
+#include "programs/launch.h"
 
 int main(int argc, char** argv) {
     return vnotebook::launch(argc, argv, kaldor::main);
