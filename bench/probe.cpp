@@ -1,14 +1,11 @@
-// A tiny platform program for the bench and the process tests: it reaches the product data
-// area through the embedded controller as a DOS tool would.
-//   probe dump                 the 256 bytes as hex, 16 a line
-//   probe fill START END XX    writes XX from START to END, "ok OFF" after each accepted byte
-//   probe key                  waits for one key and prints its code on the console
+#include "bench/probe.h"
+
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
-#include "pc/pc.h"
-#include "programs/launch.h"
+namespace bench {
 
 namespace {
 
@@ -71,6 +68,8 @@ int fill(pc::Pc& pc, char** argv) {
     return 0;
 }
 
+}  // namespace
+
 int probe(pc::Pc& pc, int argc, char** argv) {
     const std::string_view cmd = argc > 1 ? argv[1] : "";
     if (cmd == "dump") return dump(pc);
@@ -83,8 +82,4 @@ int probe(pc::Pc& pc, int argc, char** argv) {
     return 2;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    return vnotebook::launch(argc, argv, probe);
-}
+}  // namespace bench

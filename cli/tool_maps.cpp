@@ -5,8 +5,8 @@
 #include "dovel/field_map.h"
 #include "kordu/field_map.h"
 #include "tesskar/field_map.h"
-#include "vnotebook/script_host.h"
 #include "vnotebook/board.h"
+#include "vnotebook/script_host.h"
 
 namespace cli {
 namespace {
@@ -27,7 +27,7 @@ constexpr Tool kTools[] = {
 
 std::vector<vnotebook::ToolFields> tool_maps(vnotebook::Machine& machine) {
     // A run nobody watches, with no keys: the tables only read the machine's devices.
-    vnotebook::Session board(machine);
+    vnotebook::Board board(machine);
     std::istringstream in;
     std::ostringstream out, err;
     vnotebook::ScriptHost host({}, {in, out, err}, nullptr);

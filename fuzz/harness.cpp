@@ -9,9 +9,9 @@
 #include <sstream>
 #include <system_error>
 
+#include "vnotebook/board.h"
 #include "vnotebook/key_script.h"
 #include "vnotebook/script_host.h"
-#include "vnotebook/board.h"
 
 namespace fuzz {
 
@@ -83,9 +83,9 @@ Outcome run(vnotebook::Machine& machine, pc::ProgramEntry entry, std::string_vie
     std::ostringstream out, err, console;
     {
         WorkingDirectory cwd(scratch());
-        vnotebook::Session session(machine);
+        vnotebook::Board board(machine);
         vnotebook::ScriptHost host(script_or_none(plan.keys), {in, out, err}, &console);
-        pc::Pc pc(session, host);
+        pc::Pc pc(board, host);
         if (plan.prepare_memory) plan.prepare_memory(pc.memory());
         outcome.status = pc::run_program(pc, entry, static_cast<int>(words.size()), argv.data());
     }

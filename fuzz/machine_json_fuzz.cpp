@@ -1,4 +1,4 @@
-// The machine directory's machine.json loader over hostile text, then a session and a short
+// The machine directory's machine.json loader over hostile text, then a board and a short
 // run on whatever it accepted: every bad file is refused with BadInput, nothing else escapes.
 #include <filesystem>
 
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         vnotebook::Area as_written;
         as_written.fill('A');
         if (machine->area() != as_written) fuzz::fail("opening the machine changed its area");
-        { vnotebook::Session session(*machine); }
+        { vnotebook::Board board(*machine); }
         fuzz::run(*machine, tesskar::main, "tesskar", {{"/RD", "00", "00"}});
         fuzz::run(*machine, kaldor::main, "kaldor", {{"read", "serial"}});
     } catch (const vnotebook::BadInput&) {

@@ -1,6 +1,7 @@
 #include "dovel/dovel.h"
+
 #include "programs/launch.h"
 
 int main(int argc, char** argv) {
-    return vnotebook::launch(argc, argv, dovel::main);
+    return programs::launch(argc, argv, dovel::main);
 }

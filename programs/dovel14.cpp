@@ -2,5 +2,5 @@
 #include "programs/launch.h"
 
 int main(int argc, char** argv) {
-    return vnotebook::launch(argc, argv, dovel::main14);
+    return programs::launch(argc, argv, dovel::main14);
 }

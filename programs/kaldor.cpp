@@ -1,6 +1,7 @@
 #include "kaldor/kaldor.h"
+
 #include "programs/launch.h"
 
 int main(int argc, char** argv) {
-    return vnotebook::launch(argc, argv, kaldor::main);
+    return programs::launch(argc, argv, kaldor::main);
 }

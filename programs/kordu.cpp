@@ -1,6 +1,7 @@
 #include "kordu/kordu.h"
+
 #include "programs/launch.h"
 
 int main(int argc, char** argv) {
-    return vnotebook::launch(argc, argv, kordu::main);
+    return programs::launch(argc, argv, kordu::main);
 }

@@ -4,22 +4,28 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "terminal/terminal_host.h"
 #include "terminal/watched_script.h"
+#include "vnotebook/board.h"
 #include "vnotebook/key_script.h"
 #include "vnotebook/machine_store.h"
 #include "vnotebook/screen_recorder.h"
 #include "vnotebook/script_host.h"
-#include "vnotebook/board.h"
 #include "vnotebook/trace.h"
 
-namespace vnotebook {
+namespace programs {
 
 namespace {
+
+using vnotebook::BadInput;
+using vnotebook::KeyScript;
+using vnotebook::Trace;
 
 constexpr int kBadSetup = 2;
 
@@ -37,9 +43,39 @@ std::unique_ptr<std::ofstream> open_output(const char* variable, std::ios::openm
     return file;
 }
 
-// Everything a run needs from the environment, checked before the program starts.
+// The machine behind the platform: what answers the program's ports, interrupt flag and
+// firmware requests.
+class Backend {
+  public:
+    virtual ~Backend() = default;
+    virtual pc::Hardware& hardware() = 0;
+    // How a beep on the machine reaches the person at it.
+    virtual void set_bell(std::function<void()> bell) = 0;
+};
+
+// The virtual notebook in the machine directory VNOTEBOOK names; its speaker is the host's
+// bell.
+class VirtualNotebook final : public Backend {
+  public:
+    explicit VirtualNotebook(Trace* trace)
+        : machine_(vnotebook::Machine::open_directory(vnotebook::default_machine_dir())),
+          board_(*machine_, trace) {}
+
+    pc::Hardware& hardware() override { return board_; }
+    void set_bell(std::function<void()> bell) override { board_.set_bell(std::move(bell)); }
+
+  private:
+    std::unique_ptr<vnotebook::Machine> machine_;
+    vnotebook::Board board_;
+};
+
+// The one place the backend is chosen.
+std::unique_ptr<Backend> open_backend(Trace* trace) {
+    return std::make_unique<VirtualNotebook>(trace);
+}
+
+// The files and key script a run is given by the environment, checked before it starts.
 struct Setup {
-    std::unique_ptr<Machine> machine;
     std::optional<KeyScript> script;
     std::unique_ptr<std::ofstream> trace_file;
     std::unique_ptr<std::ofstream> screen_file;
@@ -47,8 +83,9 @@ struct Setup {
 
 Setup read_setup() {
     Setup s;
-    s.machine = Machine::open_directory(default_machine_dir());
-    if (const char* keys = std::getenv("VNOTEBOOK_KEYS")) s.script = parse_key_script(keys);
+    if (const char* keys = std::getenv("VNOTEBOOK_KEYS")) {
+        s.script = vnotebook::parse_key_script(keys);
+    }
     s.trace_file = open_output("VNOTEBOOK_TRACE", std::ios::out | std::ios::trunc);
     s.screen_file = open_output("VNOTEBOOK_SCREEN", std::ios::out | std::ios::app);
     return s;
@@ -62,9 +99,9 @@ std::unique_ptr<pc::Host> pick_host(std::optional<KeyScript>& script) {
         if (auto host = terminal::open_terminal_host()) return host;
     }
     const bool watched = isatty(STDOUT_FILENO);
-    auto scripted = std::make_unique<ScriptHost>(script.value_or(KeyScript{}),
-                                                 HostStreams{std::cin, std::cout, std::cerr},
-                                                 watched ? nullptr : &std::cout);
+    auto scripted = std::make_unique<vnotebook::ScriptHost>(
+        script.value_or(KeyScript{}), vnotebook::HostStreams{std::cin, std::cout, std::cerr},
+        watched ? nullptr : &std::cout);
     if (watched) return terminal::watched_on_terminal(std::move(scripted));
     return scripted;
 }
@@ -74,23 +111,23 @@ std::unique_ptr<pc::Host> pick_host(std::optional<KeyScript>& script) {
 int launch(int argc, char** argv, pc::ProgramEntry entry) {
     Setup setup;
     std::unique_ptr<Trace> trace;
-    std::unique_ptr<Session> session;
+    std::unique_ptr<Backend> backend;
     try {
         setup = read_setup();
         if (setup.trace_file) trace = std::make_unique<Trace>(*setup.trace_file);
-        session = std::make_unique<Session>(*setup.machine, trace.get());
+        backend = open_backend(trace.get());
     } catch (const std::exception& e) {
         std::cerr << "vnotebook: " << e.what() << '\n';
         return kBadSetup;
     }
     std::unique_ptr<pc::Host> host = pick_host(setup.script);
-    std::optional<ScreenRecorder> recorder;
+    std::optional<vnotebook::ScreenRecorder> recorder;
     if (setup.screen_file) recorder.emplace(*host, *setup.screen_file);
     pc::Host& front = recorder ? static_cast<pc::Host&>(*recorder) : *host;
-    session->set_bell([&front] { front.bell(); });
+    backend->set_bell([&front] { front.bell(); });
     std::optional<pc::Pc> pc;
     try {
-        pc.emplace(*session, front);
+        pc.emplace(backend->hardware(), front);
         const int status = pc::run_program(*pc, entry, argc, argv);
         if (trace) trace->flush();
         return status;
@@ -107,4 +144,4 @@ int launch(int argc, char** argv, pc::ProgramEntry entry) {
     }
 }
 
-}  // namespace vnotebook
+}  // namespace programs

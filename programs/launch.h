@@ -1,12 +1,12 @@
-// The process entry of every tool: opens the virtual notebook named by the environment
-// (VNOTEBOOK, VNOTEBOOK_KEYS, VNOTEBOOK_SCREEN, VNOTEBOOK_TRACE), picks the host (the
-// terminal, or the key script), runs the tool and returns its exit status.
+// The process entry of every program: opens the backend the environment names (the virtual
+// notebook of VNOTEBOOK) with VNOTEBOOK_KEYS, VNOTEBOOK_SCREEN and VNOTEBOOK_TRACE, picks the
+// host (the terminal, or the key script), runs the program and returns its exit status.
 #pragma once
 
 #include "pc/pc.h"
 
-namespace vnotebook {
+namespace programs {
 
 int launch(int argc, char** argv, pc::ProgramEntry entry);
 
-}  // namespace vnotebook
+}  // namespace programs

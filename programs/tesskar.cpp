@@ -1,6 +1,7 @@
 #include "tesskar/tesskar.h"
+
 #include "programs/launch.h"
 
 int main(int argc, char** argv) {
-    return vnotebook::launch(argc, argv, tesskar::main);
+    return programs::launch(argc, argv, tesskar::main);
 }

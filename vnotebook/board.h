@@ -1,7 +1,7 @@
 // One run of a program on the virtual notebook: the board that answers the program's port
 // accesses, interrupt flag and INT 15h requests over a machine, on a virtual clock, with an
 // optional trace. The machine's settings (faults, devices, identity) are read once, when the
-// session is made; a malformed one throws BadInput.
+// board is made; a malformed one throws BadInput.
 #pragma once
 
 #include <array>
@@ -21,15 +21,15 @@
 
 namespace vnotebook {
 
-class Session final : public pc::Hardware {
+class Board final : public pc::Hardware {
   public:
     static constexpr uint64_t kBusCycleUs = 1;  // every port access; port EDh is only this
     static constexpr uint64_t kInt15Us = 20;    // a firmware request
     static constexpr uint16_t kDelayPort = 0xED;
 
-    explicit Session(Machine& machine, Trace* trace = nullptr);
+    explicit Board(Machine& machine, Trace* trace = nullptr);
     // A tone still sounding when the run ends is traced then.
-    ~Session() override;
+    ~Board() override;
 
     // How the person at the machine hears a beep (the host's bell).
     void set_bell(std::function<void()> bell) { bell_ = std::move(bell); }

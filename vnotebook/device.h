@@ -1,4 +1,4 @@
-// What the session's port dispatch hands a port access to. A device claims the ports it was
+// What the board's port dispatch hands a port access to. A device claims the ports it was
 // built with; 32-bit access reaches only devices that have 32-bit registers.
 #pragma once
 

@@ -8,10 +8,10 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "vnotebook/board.h"
 #include "vnotebook/key_script.h"
 #include "vnotebook/screen_recorder.h"
 #include "vnotebook/script_host.h"
-#include "vnotebook/board.h"
 #include "vnotebook/trace.h"
 
 namespace rig {
@@ -90,12 +90,12 @@ RunResult Rig::run(pc::ProgramEntry entry, std::string_view name,
     RunResult result;
     {
         vnotebook::Trace trace(trace_text);
-        vnotebook::Session session(*impl_->machine, &trace);
+        vnotebook::Board board(*impl_->machine, &trace);
         vnotebook::ScriptHost host(std::exchange(impl_->script, {}), {in, out, err}, &console);
         vnotebook::ScreenRecorder recorder(host, frames);
-        session.set_bell([&recorder] { recorder.bell(); });
+        board.set_bell([&recorder] { recorder.bell(); });
         WorkingDirectory cwd(impl_->dir);
-        pc::Pc pc(session, recorder);
+        pc::Pc pc(board, recorder);
         result.status = pc::run_program(pc, entry, static_cast<int>(words.size()), argv.data());
         impl_->screen = pc.screen();
     }

@@ -65,5 +65,5 @@ int probe(pc::Pc& pc, int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    return vnotebook::launch(argc, argv, probe);
+    return programs::launch(argc, argv, probe);
 }

@@ -67,7 +67,7 @@ uint8_t sum(const pc::Memory& m, uint32_t a, uint32_t n) {
 }
 
 struct Rom {
-    explicit Rom(Board& b) { b.session->attach(memory); }
+    explicit Rom(Board& b) { b.board->attach(memory); }
     pc::Memory memory;
 };
 

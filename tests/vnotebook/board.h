@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "vnotebook/machine.h"
 #include "vnotebook/board.h"
+#include "vnotebook/machine.h"
 #include "vnotebook/trace.h"
 
 namespace board_test {
@@ -21,7 +21,7 @@ struct Board {
         : machine(vnotebook::Machine::in_memory(profile)) {
         for (const auto& [k, v] : props) machine->set(k, v);
         trace = std::make_unique<vnotebook::Trace>(trace_text);
-        session = std::make_unique<vnotebook::Session>(*machine, trace.get());
+        board = std::make_unique<vnotebook::Board>(*machine, trace.get());
     }
 
     std::string trace_lines() {
@@ -29,13 +29,13 @@ struct Board {
         return trace_text.str();
     }
 
-    uint8_t in(uint16_t port) { return session->in8(port); }
-    void out(uint16_t port, uint8_t v) { session->out8(port, v); }
+    uint8_t in(uint16_t port) { return board->in8(port); }
+    void out(uint16_t port, uint8_t v) { board->out8(port, v); }
 
     std::unique_ptr<vnotebook::Machine> machine;
     std::ostringstream trace_text;
     std::unique_ptr<vnotebook::Trace> trace;
-    std::unique_ptr<vnotebook::Session> session;
+    std::unique_ptr<vnotebook::Board> board;
 };
 
 }  // namespace board_test

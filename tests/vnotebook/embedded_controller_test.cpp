@@ -87,10 +87,10 @@ TEST(EmbeddedController, AcceptedWriteIsOnDiskBeforeTheStatusCanBeSeen) {
     std::filesystem::remove_all(dir);
     {
         auto machine = vnotebook::Machine::open_directory(dir.string());
-        vnotebook::Session session(*machine);
-        session.out8(EC::kCommandPort, EC::kWriteByte);
-        session.out8(EC::kDataPort, 0x42);
-        session.out8(EC::kDataPort, 0x99);
+        vnotebook::Board board(*machine);
+        board.out8(EC::kCommandPort, EC::kWriteByte);
+        board.out8(EC::kDataPort, 0x42);
+        board.out8(EC::kDataPort, 0x99);
         std::ifstream area(dir / "area.bin", std::ios::binary);
         area.seekg(0x42);
         EXPECT_EQ(area.get(), 0x99);
@@ -207,7 +207,7 @@ TEST(EcFaultParse, FormsAndRefusals) {
 TEST(KeyboardController, AlwaysReadyAndRemembersItsInterfaces) {
     Board b;
     using KBC = vnotebook::KeyboardController;
-    const auto& kbc = b.session->keyboard_controller();
+    const auto& kbc = b.board->keyboard_controller();
     EXPECT_EQ(b.in(KBC::kCommandPort)&0x02, 0);
     struct Row {
         uint8_t cmd;
@@ -226,12 +226,12 @@ TEST(KeyboardController, AlwaysReadyAndRemembersItsInterfaces) {
 
 TEST(Board, EveryPortAccessIsOneBusCycleAndUnclaimedPortsFloat) {
     Board b;
-    const uint64_t t0 = b.session->now();
-    for (int i = 0; i < 100; ++i) b.out(vnotebook::Session::kDelayPort, 0);
-    EXPECT_EQ(b.session->now() - t0, 100u);
+    const uint64_t t0 = b.board->now();
+    for (int i = 0; i < 100; ++i) b.out(vnotebook::Board::kDelayPort, 0);
+    EXPECT_EQ(b.board->now() - t0, 100u);
     for (uint16_t port : {0x60, 0x80, 0xED, 0x3F8, 0xCFD}) EXPECT_EQ(b.in(port), 0xFF) << port;
-    EXPECT_EQ(b.session->in32(0x80), 0xFFFFFFFFu);
-    EXPECT_EQ(b.session->now() - t0, 106u);
+    EXPECT_EQ(b.board->in32(0x80), 0xFFFFFFFFu);
+    EXPECT_EQ(b.board->now() - t0, 106u);
 }
 
 }  // namespace

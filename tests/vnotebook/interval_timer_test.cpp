@@ -33,9 +33,9 @@ long timer_pause(Board& b, unsigned ticks) {
 TEST(IntervalTimer, PauseOfHundredTicksEndsInTensOfMilliseconds) {
     Board b;
     b.out(PIT::kSystemControlPort, 0x0C);
-    const uint64_t t0 = b.session->now();
+    const uint64_t t0 = b.board->now();
     EXPECT_LT(timer_pause(b, 100), kIterationBound);
-    const uint64_t us = b.session->now() - t0;
+    const uint64_t us = b.board->now() - t0;
     EXPECT_GT(us, 25'000u);
     EXPECT_LT(us, 110'000u);
     EXPECT_EQ(b.in(PIT::kSystemControlPort) & (PIT::kGate | PIT::kSpeaker), 0);
@@ -54,11 +54,11 @@ TEST(IntervalTimer, CountFallsByTwoPerClockAndHoldsWhileTheGateIsOff) {
     };
     EXPECT_EQ(count(), 0);  // not counting yet: the count of before
     auto clocks = [](uint64_t us) { return uint16_t(us * PIT::kInputHz / 1'000'000); };
-    const uint64_t gate = b.session->now();
+    const uint64_t gate = b.board->now();
     b.out(PIT::kSystemControlPort, PIT::kGate);
     EXPECT_EQ(count(), 0x1000 - 2 * clocks(1));  // the low byte is taken 1 us after the gate
     for (int i = 0; i < 1000; ++i) b.out(0xED, 0);
-    const uint64_t at = b.session->now() - gate;
+    const uint64_t at = b.board->now() - gate;
     EXPECT_EQ(count(), 0x1000 - 2 * clocks(at));
     b.out(PIT::kSystemControlPort, 0);
     const uint16_t held = count();
@@ -89,7 +89,7 @@ uint64_t start_tone(Board& b) {
     b.out(PIT::kChannel2Port, 0x52);
     b.out(PIT::kChannel2Port, 0x09);
     const uint8_t control = b.in(PIT::kSystemControlPort);
-    const uint64_t on = b.session->now();
+    const uint64_t on = b.board->now();
     b.out(PIT::kSystemControlPort, control | PIT::kGate | PIT::kSpeaker);
     return on;
 }
@@ -97,7 +97,7 @@ uint64_t start_tone(Board& b) {
 TEST(IntervalTimer, SpeakerOnAndOffIsABeepOfTheChannelsToneFromWhenItBegan) {
     Board b;
     int bells = 0;
-    b.session->set_bell([&bells] { ++bells; });
+    b.board->set_bell([&bells] { ++bells; });
     const uint64_t on = start_tone(b);
     for (int i = 0; i < 100'000; ++i) b.out(0xED, 0);
     b.out(PIT::kSystemControlPort, b.in(PIT::kSystemControlPort) & ~(PIT::kGate | PIT::kSpeaker));
@@ -111,11 +111,11 @@ TEST(IntervalTimer, SpeakerOnAndOffIsABeepOfTheChannelsToneFromWhenItBegan) {
 TEST(IntervalTimer, ToneStillSoundingWhenTheRunEndsIsABeepUntilThen) {
     Board b;
     int bells = 0;
-    b.session->set_bell([&bells] { ++bells; });
+    b.board->set_bell([&bells] { ++bells; });
     const uint64_t on = start_tone(b);
     for (int i = 0; i < 50'000; ++i) b.out(0xED, 0);
     EXPECT_EQ(b.trace_lines().find("beep"), std::string::npos);
-    b.session.reset();
+    b.board.reset();
     const std::string trace = b.trace_lines();
     EXPECT_NE(trace.find("\n" + std::to_string(on) + " beep 500 50\n"), std::string::npos) << trace;
     EXPECT_EQ(trace.find("beep"), trace.rfind("beep"));

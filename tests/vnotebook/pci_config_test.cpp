@@ -15,8 +15,8 @@ uint32_t address(uint32_t bus, uint32_t dev, uint32_t fn, uint32_t reg) {
 }
 
 uint32_t config_read(Board& b, uint32_t addr) {
-    b.session->out32(PCI::kAddressPort, addr);
-    return b.session->in32(PCI::kDataPort);
+    b.board->out32(PCI::kAddressPort, addr);
+    return b.board->in32(PCI::kDataPort);
 }
 
 struct Row {
@@ -57,8 +57,8 @@ TEST(PciConfig, AnyBusDeviceFunctionCanBeFittedOrRemoved) {
 
 TEST(PciConfig, AddressRegisterReadsBackAndByteAccessFloats) {
     Board b;
-    b.session->out32(PCI::kAddressPort, 0x8000012C);
-    EXPECT_EQ(b.session->in32(PCI::kAddressPort), 0x8000012Cu);
+    b.board->out32(PCI::kAddressPort, 0x8000012C);
+    EXPECT_EQ(b.board->in32(PCI::kAddressPort), 0x8000012Cu);
     EXPECT_EQ(b.in(PCI::kDataPort), 0xFF);
 }
 

@@ -63,27 +63,27 @@ TEST(Trace, Int15LineShowsRegistersBeforeAndAfterWide32BitWhereDeclared) {
               " -> CF=1 AX=0004 BX=1000 CX=00FF DX=2000 SI=0020 DI=0010 DS=0040 ES=3000");
 }
 
-TEST(Trace, SessionTracesPortsInterruptFlagAndRequestsOnTheVirtualClock) {
+TEST(Trace, BoardTracesPortsInterruptFlagAndRequestsOnTheVirtualClock) {
     Board b;
     pc::Memory memory;
-    b.session->set_interrupt_flag(false);
+    b.board->set_interrupt_flag(false);
     b.out(0x64, 0xAD);
     b.in(0x66);
     b.in(0x66);
     pc::Regs r;
     r.a.set_x(0x0001);  // no firmware module serves function 00h
-    b.session->int15(r, memory);
+    b.board->int15(r, memory);
     EXPECT_TRUE(r.carry);
     EXPECT_EQ(r.a.h(), 0x86);
-    b.session->set_interrupt_flag(true);
+    b.board->set_interrupt_flag(true);
     EXPECT_EQ(b.trace_lines(),
               "0 cli\n"
               "0 out 0064 ad\n"
               "1 in 0066 00 (x2)\n"
               "3 int 15 AX=0001 BX=0000 CX=0000 DX=0000 SI=0000 DI=0000 DS=0000 ES=0000"
               " -> CF=1 AX=8601 BX=0000 CX=0000 DX=0000 SI=0000 DI=0000 DS=0000 ES=0000\n" +
-                  std::to_string(3 + vnotebook::Session::kInt15Us) + " sti\n");
-    EXPECT_TRUE(b.session->interrupt_flag());
+                  std::to_string(3 + vnotebook::Board::kInt15Us) + " sti\n");
+    EXPECT_TRUE(b.board->interrupt_flag());
 }
 
 TEST(FaultPlan, FailsEveryTimeOrTheFirstNTimesOfARun) {

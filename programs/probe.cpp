@@ -1,0 +1,7 @@
+#include "bench/probe.h"
+
+#include "programs/launch.h"
+
+int main(int argc, char** argv) {
+    return programs::launch(argc, argv, bench::probe);
+}
