@@ -5,24 +5,25 @@
 #include <string>
 #include <string_view>
 
+#include "pc/ports.h"
+
 namespace bench {
 
 namespace {
 
-constexpr uint16_t kStatus = 0x66, kData = 0x62;
 constexpr uint8_t kOutputFull = 0x01, kInputFull = 0x02;
 constexpr uint8_t kRead = 0x4E, kWrite = 0x4D;
 constexpr int kPolls = 1000;
 
 void wait_input_empty(pc::Pc& pc) {
-    for (int i = 0; i < kPolls && (pc.inb(kStatus) & kInputFull); ++i) {
+    for (int i = 0; i < kPolls && (pc.inb(pc::ports::kEcCommand) & kInputFull); ++i) {
     }
 }
 
 uint8_t answer(pc::Pc& pc) {
-    for (int i = 0; i < kPolls && !(pc.inb(kStatus) & kOutputFull); ++i) {
+    for (int i = 0; i < kPolls && !(pc.inb(pc::ports::kEcCommand) & kOutputFull); ++i) {
     }
-    return pc.inb(kData);
+    return pc.inb(pc::ports::kEcData);
 }
 
 void send(pc::Pc& pc, uint16_t port, uint8_t v) {
@@ -31,15 +32,15 @@ void send(pc::Pc& pc, uint16_t port, uint8_t v) {
 }
 
 uint8_t ec_read(pc::Pc& pc, uint8_t offset) {
-    send(pc, kStatus, kRead);
-    send(pc, kData, offset);
+    send(pc, pc::ports::kEcCommand, kRead);
+    send(pc, pc::ports::kEcData, offset);
     return answer(pc);
 }
 
 uint8_t ec_write(pc::Pc& pc, uint8_t offset, uint8_t value) {
-    send(pc, kStatus, kWrite);
-    send(pc, kData, offset);
-    send(pc, kData, value);
+    send(pc, pc::ports::kEcCommand, kWrite);
+    send(pc, pc::ports::kEcData, offset);
+    send(pc, pc::ports::kEcData, value);
     return answer(pc);
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "pc/ports.h"
+
 namespace dovel {
 
 namespace {
@@ -12,9 +14,6 @@ constexpr uint16_t kWriteArea = 0x5F04;
 constexpr uint32_t kPlatformRecord = 0xFFFC0;
 constexpr uint32_t kSignatureMask = 0x00FFFFFF;
 
-constexpr uint16_t kPortB = 0x61;
-constexpr uint16_t kTimerControl = 0x43;
-constexpr uint16_t kTimer2 = 0x42;
 constexpr uint8_t kTimer2Gate = 0x01;
 constexpr uint8_t kSpeakerData = 0x02;
 constexpr uint8_t kTimer2SquareWave = 0xB6;  // channel 2, low then high byte, mode 3, binary
@@ -70,17 +69,19 @@ bool rom_signature_matches(pc::Pc& pc, std::string_view signature) {
 }
 
 void timer_pause(pc::Pc& pc, uint16_t ticks) {
-    pc.outb(kPortB, static_cast<uint8_t>(pc.inb(kPortB) | kTimer2Gate));
-    pc.outb(kTimerControl, kTimer2SquareWave);
-    pc.outb(kTimer2, static_cast<uint8_t>(kReload));
-    pc.outb(kTimer2, static_cast<uint8_t>(kReload >> 8));
+    pc.outb(pc::ports::kSystemControl,
+            static_cast<uint8_t>(pc.inb(pc::ports::kSystemControl) | kTimer2Gate));
+    pc.outb(pc::ports::kTimerControl, kTimer2SquareWave);
+    pc.outb(pc::ports::kTimerChannel2, static_cast<uint8_t>(kReload));
+    pc.outb(pc::ports::kTimerChannel2, static_cast<uint8_t>(kReload >> 8));
     // Mode 3 passes its low values twice a period; each pass seen is one tick.
     for (uint16_t tally = 0; tally != ticks;) {
-        const uint8_t low = pc.inb(kTimer2);
-        const uint8_t high = pc.inb(kTimer2);
+        const uint8_t low = pc.inb(pc::ports::kTimerChannel2);
+        const uint8_t high = pc.inb(pc::ports::kTimerChannel2);
         if ((uint16_t{high} << 8 | low) <= kLowPoint) ++tally;
     }
-    pc.outb(kPortB, static_cast<uint8_t>(pc.inb(kPortB) & ~(kTimer2Gate | kSpeakerData)));
+    pc.outb(pc::ports::kSystemControl, static_cast<uint8_t>(pc.inb(pc::ports::kSystemControl) &
+                                                            ~(kTimer2Gate | kSpeakerData)));
 }
 
 void drain_keyboard(pc::Pc& pc) {

@@ -3,19 +3,12 @@
 #include <algorithm>
 
 #include "kordu/settings.h"
+#include "pc/pci_config.h"
 
 namespace kordu {
 
-namespace {
-
-constexpr uint16_t kConfigAddressPort = 0xCF8;
-constexpr uint16_t kConfigDataPort = 0xCFC;
-
-}  // namespace
-
 uint32_t ReadconfigDword(pc::Pc& pc, uint32_t index) {
-    pc.outl(kConfigAddressPort, index);
-    return pc.inl(kConfigDataPort);
+    return pc::pci_config_read(pc, index);
 }
 
 uint32_t read_SSID(pc::Pc& pc) {

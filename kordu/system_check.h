@@ -5,11 +5,12 @@
 #include <cstdint>
 
 #include "pc/pc.h"
+#include "pc/pci_config.h"
 
 namespace kordu {
 
 // Configuration address of the host bridge's subsystem dword (vendor low, ID high).
-inline constexpr uint32_t kSubsystemIndex = 0x8000002C;
+inline constexpr uint32_t kSubsystemIndex = pc::pci_config_address(0, 0, 0, 0x2C);
 
 // One configuration dword through mechanism 1 (CF8h address, CFCh data).
 uint32_t ReadconfigDword(pc::Pc& pc, uint32_t index);

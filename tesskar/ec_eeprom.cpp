@@ -2,15 +2,11 @@
 
 #include <algorithm>
 
+#include "pc/ports.h"
 #include "tesskar/console.h"
 
 namespace tesskar {
 namespace {
-
-constexpr uint16_t kKbcPort = 0x64;
-constexpr uint16_t kEcCommandPort = 0x66;
-constexpr uint16_t kEcDataPort = 0x62;
-constexpr uint16_t kDelayPort = 0xED;
 
 constexpr uint8_t kOutputFull = 0x01;
 constexpr uint8_t kInputFull = 0x02;
@@ -40,32 +36,32 @@ void send(pc::Pc& pc, uint16_t status_port, uint16_t port, uint8_t value) {
 
 void quiesce_keyboard(pc::Pc& pc) {
     pc.cli();
-    send(pc, kKbcPort, kKbcPort, kKbcDisableKeyboard);
-    send(pc, kKbcPort, kKbcPort, kKbcDisableAux);
+    send(pc, pc::ports::kKeyboardCommand, pc::ports::kKeyboardCommand, kKbcDisableKeyboard);
+    send(pc, pc::ports::kKeyboardCommand, pc::ports::kKeyboardCommand, kKbcDisableAux);
 }
 
 void restore_keyboard(pc::Pc& pc) {
-    send(pc, kKbcPort, kKbcPort, kKbcEnableAux);
-    send(pc, kKbcPort, kKbcPort, kKbcEnableKeyboard);
+    send(pc, pc::ports::kKeyboardCommand, pc::ports::kKeyboardCommand, kKbcEnableAux);
+    send(pc, pc::ports::kKeyboardCommand, pc::ports::kKeyboardCommand, kKbcEnableKeyboard);
     pc.sti();
 }
 
 void io_delay(pc::Pc& pc) {
-    for (int i = 0; i < ec_limits().delay_writes; ++i) pc.outb(kDelayPort, 0x00);
+    for (int i = 0; i < ec_limits().delay_writes; ++i) pc.outb(pc::ports::kDelay, 0x00);
 }
 
 bool poll_output_full(pc::Pc& pc) {
     for (int i = 0; i < ec_limits().output_polls; ++i) {
-        if (pc.inb(kEcCommandPort) & kOutputFull) return true;
+        if (pc.inb(pc::ports::kEcCommand) & kOutputFull) return true;
     }
     return false;
 }
 
 void flush_ec_output(pc::Pc& pc) {
     for (int i = 0; i < ec_limits().flush_polls; ++i) {
-        if (!(pc.inb(kEcCommandPort) & kOutputFull)) break;
+        if (!(pc.inb(pc::ports::kEcCommand) & kOutputFull)) break;
     }
-    pc.inb(kEcDataPort);
+    pc.inb(pc::ports::kEcData);
 }
 
 // What this run has learnt of the controller: until it first answers, a wait is cut short;
@@ -77,7 +73,7 @@ Presence g_presence = Presence::unknown;
 // Bounded: when the controller stays silent the exchange goes on and takes what port 62h has.
 // False then: that byte is a stale one, left from an earlier answer.
 bool wait_answer(pc::Pc& pc) {
-    if (g_presence == Presence::absent) return pc.inb(kEcCommandPort) & kOutputFull;
+    if (g_presence == Presence::absent) return pc.inb(pc::ports::kEcCommand) & kOutputFull;
     const EcLimits& limits = ec_limits();
     const int waits = g_presence == Presence::answering
                           ? limits.answer_waits
@@ -94,14 +90,14 @@ bool wait_answer(pc::Pc& pc) {
 }
 
 uint8_t ec_read_cycle(pc::Pc& pc, uint8_t command, uint16_t offset, bool& answered) {
-    send(pc, kEcCommandPort, kEcCommandPort, command);
-    send(pc, kEcCommandPort, kEcDataPort, static_cast<uint8_t>(offset));
+    send(pc, pc::ports::kEcCommand, pc::ports::kEcCommand, command);
+    send(pc, pc::ports::kEcCommand, pc::ports::kEcData, static_cast<uint8_t>(offset));
     answered = wait_answer(pc);
-    uint8_t result = pc.inb(kEcDataPort);
+    uint8_t result = pc.inb(pc::ports::kEcData);
     for (int reads = 1; result == kStatusResend;) {
         io_delay(pc);
         if (reads >= ec_limits().fe_reads) break;
-        result = pc.inb(kEcDataPort);
+        result = pc.inb(pc::ports::kEcData);
         ++reads;
     }
     io_delay(pc);
@@ -113,11 +109,11 @@ uint8_t ec_write_cycle(pc::Pc& pc, uint8_t command, uint16_t offset, uint8_t val
                        bool& answered) {
     uint8_t status = kStatusResend;
     for (int sends = 0; sends < ec_limits().write_sends; ++sends) {
-        send(pc, kEcCommandPort, kEcCommandPort, command);
-        send(pc, kEcCommandPort, kEcDataPort, static_cast<uint8_t>(offset));
-        send(pc, kEcCommandPort, kEcDataPort, value);
+        send(pc, pc::ports::kEcCommand, pc::ports::kEcCommand, command);
+        send(pc, pc::ports::kEcCommand, pc::ports::kEcData, static_cast<uint8_t>(offset));
+        send(pc, pc::ports::kEcCommand, pc::ports::kEcData, value);
         answered = wait_answer(pc);
-        status = pc.inb(kEcDataPort);
+        status = pc.inb(pc::ports::kEcData);
         if (status != kStatusResend) {
             io_delay(pc);
             io_delay(pc);

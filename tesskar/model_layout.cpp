@@ -1,12 +1,11 @@
 #include "tesskar/model_layout.h"
 
+#include "pc/pci_config.h"
 #include "tesskar/settings.h"
 
 namespace tesskar {
 namespace {
 
-constexpr uint16_t kConfigAddress = 0xCF8;
-constexpr uint16_t kConfigData = 0xCFC;
 constexpr uint8_t kIdRegister = 0x00;
 constexpr uint8_t kSubsystemRegister = 0x2C;
 constexpr uint16_t kNvidiaVendor = 0x10DE;
@@ -25,22 +24,15 @@ uint16_t high_word(uint32_t v) {
 
 }  // namespace
 
-uint32_t pci_config_read(pc::Pc& pc, uint8_t bus, uint8_t device, uint8_t function, uint8_t reg) {
-    const uint32_t address =
-        0x80000000u + bus * 0x10000u + device * 0x800u + function * 0x100u + reg;
-    pc.outl(kConfigAddress, address);
-    return pc.inl(kConfigData);
-}
-
 ModelLayout detect_model_layout(pc::Pc& pc) {
-    if (high_word(pci_config_read(pc, 0, 0, 0, kSubsystemRegister)) ==
+    if (high_word(pc::pci_config_read(pc, 0, 0, 0, kSubsystemRegister)) ==
         settings::kHostBridgeSubsystemId) {
         return kDefaultModelLayout;
     }
-    if (low_word(pci_config_read(pc, 1, 0, 0, kIdRegister)) == kNvidiaVendor) {
+    if (low_word(pc::pci_config_read(pc, 1, 0, 0, kIdRegister)) == kNvidiaVendor) {
         return kNvidiaLayout;
     }
-    const uint32_t ati = pci_config_read(pc, 1, 5, 0, kIdRegister);
+    const uint32_t ati = pc::pci_config_read(pc, 1, 5, 0, kIdRegister);
     if (low_word(ati) == kAtiVendor) {
         return high_word(ati) == kAtiFullLengthDevice ? kDefaultModelLayout : kAtiLayout;
     }
@@ -48,7 +40,7 @@ ModelLayout detect_model_layout(pc::Pc& pc) {
 }
 
 uint8_t change_flag_offset(pc::Pc& pc) {
-    return low_word(pci_config_read(pc, 1, 0, 0, kIdRegister)) == kNvidiaVendor ? 0xFE : 0xFC;
+    return low_word(pc::pci_config_read(pc, 1, 0, 0, kIdRegister)) == kNvidiaVendor ? 0xFE : 0xFC;
 }
 
 }  // namespace tesskar

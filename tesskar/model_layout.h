@@ -17,9 +17,6 @@ struct ModelLayout {
 
 inline constexpr ModelLayout kDefaultModelLayout = {0xC5, 34, 0xFC};
 
-// Configuration mechanism 1: one address write to CF8h, one data read from CFCh.
-uint32_t pci_config_read(pc::Pc& pc, uint8_t bus, uint8_t device, uint8_t function, uint8_t reg);
-
 ModelLayout detect_model_layout(pc::Pc& pc);
 
 // FEh when bus 1 device 0 is an NVIDIA part, FCh otherwise (one configuration read a call).

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "pc/ports.h"
 #include "vnotebook/bios_rom.h"
 #include "vnotebook/firmware_dispatch.h"
 #include "vnotebook/properties.h"
@@ -26,14 +27,14 @@ Board::Board(Machine& machine, Trace* trace)
       ec_(machine, EcFault::parse(machine.get("ec.fault")), ec_latency(machine)),
       pci_(machine),
       timer_(clock_, [this](uint64_t started, unsigned hz, unsigned ms) { beep(started, hz, ms); }),
-      ports_{{{EmbeddedController::kCommandPort, &ec_},
-              {EmbeddedController::kDataPort, &ec_},
-              {KeyboardController::kCommandPort, &keyboard_},
-              {IntervalTimer::kChannel2Port, &timer_},
-              {IntervalTimer::kControlPort, &timer_},
-              {IntervalTimer::kSystemControlPort, &timer_},
-              {PciConfig::kAddressPort, &pci_},
-              {PciConfig::kDataPort, &pci_}}} {}
+      ports_{{{pc::ports::kEcCommand, &ec_},
+              {pc::ports::kEcData, &ec_},
+              {pc::ports::kKeyboardCommand, &keyboard_},
+              {pc::ports::kTimerChannel2, &timer_},
+              {pc::ports::kTimerControl, &timer_},
+              {pc::ports::kSystemControl, &timer_},
+              {pc::ports::kPciAddress, &pci_},
+              {pc::ports::kPciData, &pci_}}} {}
 
 Board::~Board() {
     // The host that rings the bell may already be gone; the trace outlives the board.

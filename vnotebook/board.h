@@ -25,7 +25,6 @@ class Board final : public pc::Hardware {
   public:
     static constexpr uint64_t kBusCycleUs = 1;  // every port access; port EDh is only this
     static constexpr uint64_t kInt15Us = 20;    // a firmware request
-    static constexpr uint16_t kDelayPort = 0xED;
 
     explicit Board(Machine& machine, Trace* trace = nullptr);
     // A tone still sounding when the run ends is traced then.

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "pc/ports.h"
 #include "vnotebook/device.h"
 #include "vnotebook/machine.h"
 
@@ -25,8 +26,6 @@ struct EcFault {
 
 class EmbeddedController final : public Device {
   public:
-    static constexpr uint16_t kCommandPort = 0x66;
-    static constexpr uint16_t kDataPort = 0x62;
     static constexpr uint8_t kReadByte = 0x4E;
     static constexpr uint8_t kWriteByte = 0x4D;
     static constexpr uint8_t kOutputFull = 0x01;  // status bit 0: a byte waits in the data port
@@ -36,7 +35,8 @@ class EmbeddedController final : public Device {
 
     // latency: status polls that still show the output buffer empty before an answer.
     EmbeddedController(Machine& machine, EcFault fault, unsigned latency,
-                       uint16_t command_port = kCommandPort, uint16_t data_port = kDataPort);
+                       uint16_t command_port = pc::ports::kEcCommand,
+                       uint16_t data_port = pc::ports::kEcData);
 
     uint8_t read8(uint16_t port) override;
     void write8(uint16_t port, uint8_t value) override;

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "pc/ports.h"
+
 namespace vnotebook {
 
 namespace {
@@ -31,8 +33,8 @@ IntervalTimer::Phase IntervalTimer::phase() const {
 }
 
 uint8_t IntervalTimer::read8(uint16_t port) {
-    if (port == kSystemControlPort) return s_.control | (phase().high ? kOutput : 0);
-    if (port != kChannel2Port) return kFloating8;
+    if (port == pc::ports::kSystemControl) return s_.control | (phase().high ? kOutput : 0);
+    if (port != pc::ports::kTimerChannel2) return kFloating8;
     // No latch: each byte is taken from the count as it is at that read.
     const uint16_t count = phase().count;
     const bool high = std::exchange(s_.read_high, !s_.read_high);
@@ -41,9 +43,9 @@ uint8_t IntervalTimer::read8(uint16_t port) {
 
 void IntervalTimer::write8(uint16_t port, uint8_t value) {
     switch (port) {
-        case kControlPort: write_control(value); break;
-        case kChannel2Port: write_reload(value); break;
-        case kSystemControlPort: write_system_control(value); break;
+        case pc::ports::kTimerControl: write_control(value); break;
+        case pc::ports::kTimerChannel2: write_reload(value); break;
+        case pc::ports::kSystemControl: write_system_control(value); break;
         default: break;
     }
 }

@@ -14,9 +14,6 @@ namespace vnotebook {
 
 class IntervalTimer final : public Device {
   public:
-    static constexpr uint16_t kChannel2Port = 0x42;
-    static constexpr uint16_t kControlPort = 0x43;
-    static constexpr uint16_t kSystemControlPort = 0x61;
     static constexpr uint8_t kGate = 0x01;     // 61h bit 0: channel 2 counts
     static constexpr uint8_t kSpeaker = 0x02;  // 61h bit 1: channel 2 drives the speaker
     static constexpr uint8_t kOutput = 0x20;   // 61h bit 5 (read only): channel 2's output

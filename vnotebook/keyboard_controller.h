@@ -4,20 +4,21 @@
 
 #include <cstdint>
 
+#include "pc/ports.h"
 #include "vnotebook/device.h"
 
 namespace vnotebook {
 
 class KeyboardController final : public Device {
   public:
-    static constexpr uint16_t kCommandPort = 0x64;
     static constexpr uint8_t kDisableKeyboard = 0xAD;
     static constexpr uint8_t kEnableKeyboard = 0xAE;
     static constexpr uint8_t kDisableAux = 0xA7;
     static constexpr uint8_t kEnableAux = 0xA8;
     static constexpr uint8_t kSystemFlag = 0x04;  // status: self test passed; IBF, OBF clear
 
-    explicit KeyboardController(uint16_t command_port = kCommandPort) : port_(command_port) {}
+    explicit KeyboardController(uint16_t command_port = pc::ports::kKeyboardCommand)
+        : port_(command_port) {}
 
     uint8_t read8(uint16_t port) override { return port == port_ ? kSystemFlag : kFloating8; }
     void write8(uint16_t port, uint8_t value) override;

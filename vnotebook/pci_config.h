@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 
+#include "pc/ports.h"
 #include "vnotebook/device.h"
 #include "vnotebook/machine.h"
 
@@ -13,16 +14,14 @@ namespace vnotebook {
 
 class PciConfig final : public Device {
   public:
-    static constexpr uint16_t kAddressPort = 0xCF8;
-    static constexpr uint16_t kDataPort = 0xCFC;
     static constexpr uint32_t kEnable = 0x80000000u;
     static constexpr uint8_t kIdRegister = 0x00;         // vendor ID low, device ID high
     static constexpr uint8_t kSubsystemRegister = 0x2C;  // subsystem vendor low, subsystem high
 
     // Reads the devices from the machine's properties once, at the start of a run; throws
     // BadInput for a malformed one.
-    explicit PciConfig(const Machine& machine, uint16_t address_port = kAddressPort,
-                       uint16_t data_port = kDataPort);
+    explicit PciConfig(const Machine& machine, uint16_t address_port = pc::ports::kPciAddress,
+                       uint16_t data_port = pc::ports::kPciData);
 
     uint8_t read8(uint16_t) override { return kFloating8; }
     void write8(uint16_t, uint8_t) override {}

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "pc/ports.h"
 #include "tests/vnotebook/board.h"
 
 namespace {
@@ -21,7 +22,7 @@ constexpr int kPollBound = 64;
 // fill within the bound.
 int polls_until_answer(Board& b) {
     for (int polls = 0; polls < kPollBound; ++polls)
-        if (b.in(EC::kCommandPort)&EC::kOutputFull) return polls;
+        if (b.in(pc::ports::kEcCommand)&EC::kOutputFull) return polls;
     return kNever;
 }
 
@@ -31,36 +32,36 @@ struct Exchange {
 };
 
 Exchange read_exchange(Board& b, uint8_t offset) {
-    b.out(EC::kCommandPort, EC::kReadByte);
-    b.out(EC::kDataPort, offset);
+    b.out(pc::ports::kEcCommand, EC::kReadByte);
+    b.out(pc::ports::kEcData, offset);
     const int polls = polls_until_answer(b);
-    return {polls, b.in(EC::kDataPort)};
+    return {polls, b.in(pc::ports::kEcData)};
 }
 
 Exchange write_exchange(Board& b, uint8_t offset, uint8_t value) {
-    b.out(EC::kCommandPort, EC::kWriteByte);
-    b.out(EC::kDataPort, offset);
-    b.out(EC::kDataPort, value);
+    b.out(pc::ports::kEcCommand, EC::kWriteByte);
+    b.out(pc::ports::kEcData, offset);
+    b.out(pc::ports::kEcData, value);
     const int polls = polls_until_answer(b);
-    return {polls, b.in(EC::kDataPort)};
+    return {polls, b.in(pc::ports::kEcData)};
 }
 
 TEST(EmbeddedController, StatusShowsInputFullOnceAndTheAnswerAfterTheLatency) {
     Board b;
     b.machine->write_area_byte(0x10, 0x41);
-    b.out(EC::kCommandPort, EC::kReadByte);
-    EXPECT_EQ(b.in(EC::kCommandPort), EC::kInputFull);
-    EXPECT_EQ(b.in(EC::kCommandPort), 0x00);
-    b.out(EC::kDataPort, 0x10);
+    b.out(pc::ports::kEcCommand, EC::kReadByte);
+    EXPECT_EQ(b.in(pc::ports::kEcCommand), EC::kInputFull);
+    EXPECT_EQ(b.in(pc::ports::kEcCommand), 0x00);
+    b.out(pc::ports::kEcData, 0x10);
     // Default latency 2: two polls see the buffer empty (the first still sees the offset
     // unread), the third sees the answer.
-    EXPECT_EQ(b.in(EC::kCommandPort), EC::kInputFull);
-    EXPECT_EQ(b.in(EC::kCommandPort), 0x00);
-    EXPECT_EQ(b.in(EC::kCommandPort), EC::kOutputFull);
-    EXPECT_EQ(b.in(EC::kCommandPort), EC::kOutputFull);  // stays until the data port is read
-    EXPECT_EQ(b.in(EC::kDataPort), 0x41);
-    EXPECT_EQ(b.in(EC::kCommandPort), 0x00);
-    EXPECT_EQ(b.in(EC::kDataPort), 0x41);  // the data port keeps its last byte
+    EXPECT_EQ(b.in(pc::ports::kEcCommand), EC::kInputFull);
+    EXPECT_EQ(b.in(pc::ports::kEcCommand), 0x00);
+    EXPECT_EQ(b.in(pc::ports::kEcCommand), EC::kOutputFull);
+    EXPECT_EQ(b.in(pc::ports::kEcCommand), EC::kOutputFull);  // stays until the data port is read
+    EXPECT_EQ(b.in(pc::ports::kEcData), 0x41);
+    EXPECT_EQ(b.in(pc::ports::kEcCommand), 0x00);
+    EXPECT_EQ(b.in(pc::ports::kEcData), 0x41);  // the data port keeps its last byte
 }
 
 TEST(EmbeddedController, LatencyIsTheMachinesPollCount) {
@@ -72,12 +73,12 @@ TEST(EmbeddedController, LatencyIsTheMachinesPollCount) {
 
 TEST(EmbeddedController, AcceptedWriteIsInTheAreaBeforeTheStatusCanBeSeen) {
     Board b;
-    b.out(EC::kCommandPort, EC::kWriteByte);
-    b.out(EC::kDataPort, 0xB0);
-    b.out(EC::kDataPort, 0x5A);
+    b.out(pc::ports::kEcCommand, EC::kWriteByte);
+    b.out(pc::ports::kEcData, 0xB0);
+    b.out(pc::ports::kEcData, 0x5A);
     EXPECT_EQ(b.machine->area_byte(0xB0), 0x5A);
     EXPECT_EQ(polls_until_answer(b), 2);
-    EXPECT_EQ(b.in(EC::kDataPort), EC::kAccepted);
+    EXPECT_EQ(b.in(pc::ports::kEcData), EC::kAccepted);
     EXPECT_EQ(read_exchange(b, 0xB0).answer, 0x5A);
 }
 
@@ -88,9 +89,9 @@ TEST(EmbeddedController, AcceptedWriteIsOnDiskBeforeTheStatusCanBeSeen) {
     {
         auto machine = vnotebook::Machine::open_directory(dir.string());
         vnotebook::Board board(*machine);
-        board.out8(EC::kCommandPort, EC::kWriteByte);
-        board.out8(EC::kDataPort, 0x42);
-        board.out8(EC::kDataPort, 0x99);
+        board.out8(pc::ports::kEcCommand, EC::kWriteByte);
+        board.out8(pc::ports::kEcData, 0x42);
+        board.out8(pc::ports::kEcData, 0x99);
         std::ifstream area(dir / "area.bin", std::ios::binary);
         area.seekg(0x42);
         EXPECT_EQ(area.get(), 0x99);
@@ -102,23 +103,23 @@ TEST(EmbeddedController, FeByteReadsAsFeEveryTime) {
     Board b;
     b.machine->write_area_byte(0x20, 0xFE);
     EXPECT_EQ(read_exchange(b, 0x20).answer, 0xFE);
-    EXPECT_EQ(b.in(EC::kDataPort), 0xFE);
-    EXPECT_EQ(b.in(EC::kDataPort), 0xFE);
+    EXPECT_EQ(b.in(pc::ports::kEcData), 0xFE);
+    EXPECT_EQ(b.in(pc::ports::kEcData), 0xFE);
 }
 
 TEST(EmbeddedController, UnknownCommandAndStrayDataAreIgnored) {
     Board b;
     const auto before = b.machine->area();
-    b.out(EC::kCommandPort, 0x80);
-    b.out(EC::kDataPort, 0x00);
-    b.out(EC::kDataPort, 0x11);
+    b.out(pc::ports::kEcCommand, 0x80);
+    b.out(pc::ports::kEcData, 0x00);
+    b.out(pc::ports::kEcData, 0x11);
     EXPECT_EQ(polls_until_answer(b), kNever);
     EXPECT_EQ(b.machine->area(), before);
 }
 
 TEST(EmbeddedController, DataPortFloatsHighUntilTheControllerAnswers) {
     Board b;
-    EXPECT_EQ(b.in(EC::kDataPort), 0xFF);
+    EXPECT_EQ(b.in(pc::ports::kEcData), 0xFF);
     // A controller that never answers cannot seem to accept a write of 00h, nor to hold it.
     Board silent("default", {{"ec.fault", "no-answer"}});
     silent.machine->write_area_byte(0x10, 0x11);
@@ -208,7 +209,7 @@ TEST(KeyboardController, AlwaysReadyAndRemembersItsInterfaces) {
     Board b;
     using KBC = vnotebook::KeyboardController;
     const auto& kbc = b.board->keyboard_controller();
-    EXPECT_EQ(b.in(KBC::kCommandPort)&0x02, 0);
+    EXPECT_EQ(b.in(pc::ports::kKeyboardCommand)&0x02, 0);
     struct Row {
         uint8_t cmd;
         bool keyboard, aux;
@@ -217,17 +218,17 @@ TEST(KeyboardController, AlwaysReadyAndRemembersItsInterfaces) {
          {Row{KBC::kDisableKeyboard, false, true}, Row{KBC::kDisableAux, false, false},
           Row{0x20, false, false}, Row{KBC::kEnableAux, false, true},
           Row{KBC::kEnableKeyboard, true, true}}) {
-        b.out(KBC::kCommandPort, r.cmd);
+        b.out(pc::ports::kKeyboardCommand, r.cmd);
         EXPECT_EQ(kbc.keyboard_enabled(), r.keyboard) << int(r.cmd);
         EXPECT_EQ(kbc.aux_enabled(), r.aux) << int(r.cmd);
-        EXPECT_EQ(b.in(KBC::kCommandPort)&0x02, 0);
+        EXPECT_EQ(b.in(pc::ports::kKeyboardCommand)&0x02, 0);
     }
 }
 
 TEST(Board, EveryPortAccessIsOneBusCycleAndUnclaimedPortsFloat) {
     Board b;
     const uint64_t t0 = b.board->now();
-    for (int i = 0; i < 100; ++i) b.out(vnotebook::Board::kDelayPort, 0);
+    for (int i = 0; i < 100; ++i) b.out(pc::ports::kDelay, 0);
     EXPECT_EQ(b.board->now() - t0, 100u);
     for (uint16_t port : {0x60, 0x80, 0xED, 0x3F8, 0xCFD}) EXPECT_EQ(b.in(port), 0xFF) << port;
     EXPECT_EQ(b.board->in32(0x80), 0xFFFFFFFFu);

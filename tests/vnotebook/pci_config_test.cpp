@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kordu/settings.h"
+#include "pc/ports.h"
 #include "tests/vnotebook/board.h"
 
 namespace {
@@ -15,8 +16,8 @@ uint32_t address(uint32_t bus, uint32_t dev, uint32_t fn, uint32_t reg) {
 }
 
 uint32_t config_read(Board& b, uint32_t addr) {
-    b.board->out32(PCI::kAddressPort, addr);
-    return b.board->in32(PCI::kDataPort);
+    b.board->out32(pc::ports::kPciAddress, addr);
+    return b.board->in32(pc::ports::kPciData);
 }
 
 struct Row {
@@ -57,9 +58,9 @@ TEST(PciConfig, AnyBusDeviceFunctionCanBeFittedOrRemoved) {
 
 TEST(PciConfig, AddressRegisterReadsBackAndByteAccessFloats) {
     Board b;
-    b.board->out32(PCI::kAddressPort, 0x8000012C);
-    EXPECT_EQ(b.board->in32(PCI::kAddressPort), 0x8000012Cu);
-    EXPECT_EQ(b.in(PCI::kDataPort), 0xFF);
+    b.board->out32(pc::ports::kPciAddress, 0x8000012C);
+    EXPECT_EQ(b.board->in32(pc::ports::kPciAddress), 0x8000012Cu);
+    EXPECT_EQ(b.in(pc::ports::kPciData), 0xFF);
 }
 
 }  // namespace
