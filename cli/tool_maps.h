@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "vnotebook/area_map.h"
+#include "cli/area_map.h"
 #include "vnotebook/machine.h"
 
 namespace cli {

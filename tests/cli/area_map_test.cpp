@@ -1,6 +1,6 @@
 // The field maps: each tool's list of fields against its own tables, the grid and legend as
 // exact text, the SVG picture, and the map command.
-#include "vnotebook/area_map.h"
+#include "cli/area_map.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "vnotebook/area_map.h"
+#include "cli/area_map.h"
 
 #include <cstdio>
 #include <map>
