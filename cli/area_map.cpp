@@ -4,7 +4,7 @@
 #include <map>
 #include <set>
 
-namespace vnotebook {
+namespace cli {
 namespace {
 
 constexpr int kAreaSize = 256;
@@ -152,7 +152,7 @@ AreaMap map_of_overlap(std::span<const ToolFields> tools) {
     return map;
 }
 
-std::string render_text(const AreaMap& map, const Area& area, bool colour) {
+std::string render_text(const AreaMap& map, const vnotebook::Area& area, bool colour) {
     std::string out = map.title + "\n\n    ";
     for (int c = 0; c < kPerRow; ++c) out += " " + hex2(c);
     out += "\n";
@@ -176,7 +176,7 @@ std::string render_text(const AreaMap& map, const Area& area, bool colour) {
     return out;
 }
 
-std::string render_svg(const AreaMap& map, const Area& area) {
+std::string render_svg(const AreaMap& map, const vnotebook::Area& area) {
     constexpr int kCellW = 30, kCellH = 22, kLeft = 40, kTop = 48, kLegendRow = 18;
     const int grid_bottom = kTop + kPerRow * kCellH;
     const int height = grid_bottom + 24 + static_cast<int>(map.keys.size() + 1) * kLegendRow;
@@ -235,4 +235,4 @@ std::string render_svg(const AreaMap& map, const Area& area) {
     return out;
 }
 
-}  // namespace vnotebook
+}  // namespace cli

@@ -11,7 +11,7 @@
 #include "pc/field_span.h"
 #include "vnotebook/machine.h"
 
-namespace vnotebook {
+namespace cli {
 
 struct ToolFields {
     std::string tool;
@@ -44,8 +44,8 @@ AreaMap map_of_tool(const ToolFields& tool);
 AreaMap map_of_overlap(std::span<const ToolFields> tools);
 
 // Offset rows of hex bytes and key letters, then the legend; ANSI colours when colour is set.
-std::string render_text(const AreaMap& map, const Area& area, bool colour);
+std::string render_text(const AreaMap& map, const vnotebook::Area& area, bool colour);
 // The same picture as an SVG document: one rect of class "byte" per byte.
-std::string render_svg(const AreaMap& map, const Area& area);
+std::string render_svg(const AreaMap& map, const vnotebook::Area& area);
 
-}  // namespace vnotebook
+}  // namespace cli

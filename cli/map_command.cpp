@@ -17,12 +17,11 @@ bool use_colour(const std::string& when, bool out_is_terminal) {
     throw BadInput("bad --color \"" + when + "\" (auto, always or never)");
 }
 
-vnotebook::AreaMap pick_map(const std::vector<vnotebook::ToolFields>& maps,
-                            const std::string& tool) {
-    if (tool.empty()) return vnotebook::map_of_overlap(maps);
+AreaMap pick_map(const std::vector<ToolFields>& maps, const std::string& tool) {
+    if (tool.empty()) return map_of_overlap(maps);
     std::string names;
     for (const auto& m : maps) {
-        if (m.tool == tool) return vnotebook::map_of_tool(m);
+        if (m.tool == tool) return map_of_tool(m);
         names += (names.empty() ? "" : ", ") + m.tool;
     }
     throw BadInput("no field map for tool \"" + tool + "\" (valid: " + names + ")");
@@ -42,12 +41,12 @@ void map(const std::string& dir, const std::string& tool, const std::string& col
          const std::string& svg, std::ostream& out, bool out_is_terminal) {
     const bool paint = use_colour(colour, out_is_terminal);
     auto m = vnotebook::MachineDirectory::open(dir);
-    const vnotebook::AreaMap picture = pick_map(tool_maps(*m), tool);
+    const AreaMap picture = pick_map(tool_maps(*m), tool);
     const vnotebook::Area area = m->area();
     if (!svg.empty())
-        write_picture(svg, vnotebook::render_svg(picture, area));
+        write_picture(svg, render_svg(picture, area));
     else
-        out << vnotebook::render_text(picture, area, paint);
+        out << render_text(picture, area, paint);
 }
 
 }  // namespace cli

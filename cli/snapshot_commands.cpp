@@ -30,7 +30,7 @@ std::string size_text(std::optional<size_t> size) {
     return size ? std::to_string(*size) + " bytes" : "none";
 }
 
-void print_diff(const vnotebook::MachineDiff& d, const std::vector<vnotebook::ToolFields>& maps,
+void print_diff(const vnotebook::MachineDiff& d, const std::vector<ToolFields>& maps,
                 const std::string& since, std::ostream& out) {
     if (d.empty()) {
         out << "no changes since " << since_text(since) << "\n";
@@ -40,7 +40,7 @@ void print_diff(const vnotebook::MachineDiff& d, const std::vector<vnotebook::To
     if (!d.area.empty()) out << "\narea\n";
     for (const vnotebook::ByteChange& c : d.area) {
         std::string owners;
-        for (const auto& f : vnotebook::fields_at(maps, c.offset))
+        for (const auto& f : fields_at(maps, c.offset))
             owners += (owners.empty() ? "" : ", ") + f.tool + ": " + f.field;
         out << "  " << hex2(c.offset) << "h  " << hex2(c.before) << " -> " << hex2(c.after) << "  "
             << (owners.empty() ? "(no field)" : owners) << "\n";
@@ -55,13 +55,13 @@ void print_diff(const vnotebook::MachineDiff& d, const std::vector<vnotebook::To
             << size_text(b.after_size) << ", " << b.bytes_changed << " bytes changed\n";
 }
 
-json diff_json(const vnotebook::MachineDiff& d, const std::vector<vnotebook::ToolFields>& maps,
+json diff_json(const vnotebook::MachineDiff& d, const std::vector<ToolFields>& maps,
                const std::string& since) {
     auto size = [](std::optional<size_t> s) { return s ? json(*s) : json(nullptr); };
     json area = json::array(), properties = json::array(), blobs = json::array();
     for (const vnotebook::ByteChange& c : d.area) {
         json fields = json::array();
-        for (const auto& f : vnotebook::fields_at(maps, c.offset))
+        for (const auto& f : fields_at(maps, c.offset))
             fields.push_back({{"tool", f.tool}, {"field", f.field}});
         area.push_back({{"offset", hex2(c.offset)},
                         {"before", hex2(c.before)},

@@ -25,14 +25,14 @@ constexpr Tool kTools[] = {
 
 }  // namespace
 
-std::vector<vnotebook::ToolFields> tool_maps(vnotebook::Machine& machine) {
+std::vector<ToolFields> tool_maps(vnotebook::Machine& machine) {
     // A run nobody watches, with no keys: the tables only read the machine's devices.
     vnotebook::Board board(machine);
     std::istringstream in;
     std::ostringstream out, err;
     vnotebook::ScriptHost host({}, {in, out, err}, nullptr);
     pc::Pc pc(board, host);
-    std::vector<vnotebook::ToolFields> maps;
+    std::vector<ToolFields> maps;
     for (const Tool& t : kTools) maps.push_back({t.name, t.fields(pc)});
     return maps;
 }

@@ -12,7 +12,7 @@
 namespace cli {
 
 // Every tool's table, in a fixed order.
-std::vector<vnotebook::ToolFields> tool_maps(vnotebook::Machine& machine);
+std::vector<ToolFields> tool_maps(vnotebook::Machine& machine);
 // The names tool_maps() gives, in its order.
 std::vector<std::string> mapped_tools();
 

@@ -19,9 +19,9 @@
 namespace {
 
 using namespace cli_test;
+using cli::ToolFields;
 using pc::FieldSpan;
 using vnotebook::Area;
-using vnotebook::ToolFields;
 
 std::vector<FieldSpan> fields_of(const std::string& tool, std::string_view profile) {
     auto machine = vnotebook::Machine::in_memory(profile);
@@ -148,7 +148,7 @@ Area sample_area() {
 
 TEST(AreaMapText, GridOfBytesAndKeysThenTheLegend) {
     const std::string text =
-        vnotebook::render_text(vnotebook::map_of_tool(sample_tool()), sample_area(), false);
+        cli::render_text(cli::map_of_tool(sample_tool()), sample_area(), false);
     auto rows = lines(text);
     ASSERT_EQ(rows.size(), 3u + 16u + 1u + 4u);
     EXPECT_EQ(rows[0], "t: fields of the product data area");
@@ -165,8 +165,8 @@ TEST(AreaMapText, GridOfBytesAndKeysThenTheLegend) {
 }
 
 TEST(AreaMapText, ColourPaintsEachFieldsBytesAndKeysAndNothingElse) {
-    const auto map = vnotebook::map_of_tool(sample_tool());
-    auto rows = lines(vnotebook::render_text(map, sample_area(), true));
+    const auto map = cli::map_of_tool(sample_tool());
+    auto rows = lines(cli::render_text(map, sample_area(), true));
     EXPECT_EQ(rows[3],
               "00   \x1b[30;46m00\x1b[0m \x1b[30;46m01\x1b[0m \x1b[30;46m02\x1b[0m "
               "\x1b[30;43m03\x1b[0m 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F   "
@@ -174,15 +174,14 @@ TEST(AreaMapText, ColourPaintsEachFieldsBytesAndKeysAndNothingElse) {
               "............");
     EXPECT_EQ(rows[22], "  \x1b[30;42mc\x1b[0m  FFh        1 byte   Last");
     // Without the escapes it is the plain picture.
-    std::string painted = vnotebook::render_text(map, sample_area(), true);
+    std::string painted = cli::render_text(map, sample_area(), true);
     EXPECT_EQ(std::regex_replace(painted, std::regex("\x1b\\[[0-9;]*m"), ""),
-              vnotebook::render_text(map, sample_area(), false));
+              cli::render_text(map, sample_area(), false));
 }
 
 TEST(AreaMapText, OverlapKeysEachSetOfTablesWithItsRuns) {
     const std::vector<ToolFields> tools = {sample_tool(), {"u", {{"Wide", 0x01, 0x10}}}};
-    auto rows =
-        lines(vnotebook::render_text(vnotebook::map_of_overlap(tools), sample_area(), false));
+    auto rows = lines(cli::render_text(cli::map_of_overlap(tools), sample_area(), false));
     EXPECT_EQ(rows[0], "where the tables of t, u overlap");
     EXPECT_EQ(rows[3].substr(55), "abbbcccccccccccc");
     EXPECT_EQ(rows[4].substr(55), "c...............");
@@ -190,7 +189,7 @@ TEST(AreaMapText, OverlapKeysEachSetOfTablesWithItsRuns) {
     EXPECT_EQ(rows[21], "  b  2 tables: t, u: 01h-03h");
     EXPECT_EQ(rows[22], "  c  1 table:  u: 04h-10h");
     EXPECT_EQ(rows[23], "  .  in no table");
-    EXPECT_EQ(vnotebook::fields_at(tools, 0x02).size(), 3u);
+    EXPECT_EQ(cli::fields_at(tools, 0x02).size(), 3u);
 }
 
 // Tags balanced and properly nested, attributes quoted, no bare '&' or '<' in text.
@@ -230,8 +229,8 @@ size_t count(const std::string& text, const std::string& what) {
 }
 
 TEST(AreaMapSvg, WellFormedWithOneRectPerByteAndOneSwatchPerKey) {
-    const auto map = vnotebook::map_of_tool(sample_tool());
-    const std::string svg = vnotebook::render_svg(map, sample_area());
+    const auto map = cli::map_of_tool(sample_tool());
+    const std::string svg = cli::render_svg(map, sample_area());
     expect_well_formed(svg);
     EXPECT_EQ(count(svg, "<rect class=\"byte\""), 256u);
     EXPECT_EQ(count(svg, "<rect class=\"swatch\""), map.keys.size() + 1);
@@ -247,7 +246,7 @@ TEST_F(MapCommand, EachToolsMapListsEveryFieldOfItsTable) {
     auto machine = vnotebook::MachineDirectory::open(machine_);
     for (const ToolFields& t : cli::tool_maps(*machine)) {
         const std::string text = ok({"map", "--tool", t.tool}).out;
-        EXPECT_EQ(text, vnotebook::render_text(vnotebook::map_of_tool(t), machine->area(), false));
+        EXPECT_EQ(text, cli::render_text(cli::map_of_tool(t), machine->area(), false));
         auto legend = lines(text);
         legend.erase(legend.begin(), legend.begin() + 20);
         ASSERT_EQ(legend.size(), t.fields.size() + 1) << t.tool;
