@@ -1,4 +1,5 @@
-// kordu's entry: the supported-system gate, then one switch or the interactive mode.
+#include "kordu/command_line.h"
+
 #include <array>
 #include <cctype>
 #include <string_view>
@@ -8,11 +9,8 @@
 #include "kordu/display.h"
 #include "kordu/exit_codes.h"
 #include "kordu/hex_text.h"
-#include "kordu/kordu.h"
 #include "kordu/list_file.h"
 #include "kordu/menu.h"
-#include "kordu/session.h"
-#include "kordu/system_check.h"
 #include "kordu/usage.h"
 
 namespace kordu {
@@ -164,13 +162,7 @@ const Switch* find_switch(int argc, char** argv) {
 
 }  // namespace
 
-int main(pc::Pc& pc, int argc, char** argv) {
-    Session s(pc);
-    s.SSID = read_SSID(pc);
-    if (!CheckSupportID(s.SSID)) {
-        pc.print("This utility is for Lumara and Tessivo Notebook computer only.\n");
-        return kExitUnsupported;
-    }
+int run_command_line(Session& s, int argc, char** argv) {
     const Switch* sw = find_switch(argc, argv);
     if (!sw) {
         s.rom.initial_action();
