@@ -1,5 +1,5 @@
 // One run: banner, usage, dispatch, the final report on the right stream and the exit code.
-#include "tests/kaldor/kaldor_fixture.h"
+#include "tests/kaldor/kaldor_rig.h"
 
 namespace {
 

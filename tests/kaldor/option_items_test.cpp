@@ -2,7 +2,7 @@
 #include "kaldor/option_items.h"
 
 #include "kaldor/settings.h"
-#include "tests/kaldor/kaldor_fixture.h"
+#include "tests/kaldor/kaldor_rig.h"
 
 namespace {
 

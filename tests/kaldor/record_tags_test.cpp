@@ -2,7 +2,7 @@
 // argument files and the generate file.
 #include <filesystem>
 
-#include "tests/kaldor/kaldor_fixture.h"
+#include "tests/kaldor/kaldor_rig.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The VPro configuration: state lines, their statuses as exit codes, writes, lock and commit.
-#include "tests/kaldor/kaldor_fixture.h"
+#include "tests/kaldor/kaldor_rig.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "kordu/kordu.h"
-#include "tests/kordu/kordu_test_support.h"
+#include "tests/kordu/kordu_rig.h"
 
 namespace {
 

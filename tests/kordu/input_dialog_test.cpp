@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/kordu/kordu_test_support.h"
+#include "tests/kordu/kordu_rig.h"
 
 namespace {
 

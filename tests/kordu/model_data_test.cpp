@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "kordu/kordu.h"
-#include "tests/kordu/kordu_test_support.h"
+#include "tests/kordu/kordu_rig.h"
 
 namespace {
 

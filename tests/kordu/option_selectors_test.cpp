@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "kordu/kordu.h"
-#include "tests/kordu/kordu_test_support.h"
+#include "tests/kordu/kordu_rig.h"
 
 namespace {
 

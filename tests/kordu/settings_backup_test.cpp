@@ -10,7 +10,7 @@
 
 #include "kordu/kordu.h"
 #include "kordu/session.h"
-#include "tests/kordu/kordu_test_support.h"
+#include "tests/kordu/kordu_rig.h"
 
 namespace {
 

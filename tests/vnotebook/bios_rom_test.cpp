@@ -9,7 +9,7 @@
 
 #include "dovel/settings.h"
 #include "pc/memory.h"
-#include "tests/vnotebook/board.h"
+#include "tests/vnotebook/board_rig.h"
 
 namespace {
 

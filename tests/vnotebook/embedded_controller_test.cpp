@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "pc/ports.h"
-#include "tests/vnotebook/board.h"
+#include "tests/vnotebook/board_rig.h"
 
 namespace {
 

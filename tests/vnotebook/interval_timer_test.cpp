@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "pc/ports.h"
-#include "tests/vnotebook/board.h"
+#include "tests/vnotebook/board_rig.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "kordu/settings.h"
 #include "pc/ports.h"
-#include "tests/vnotebook/board.h"
+#include "tests/vnotebook/board_rig.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "pc/memory.h"
-#include "tests/vnotebook/board.h"
+#include "tests/vnotebook/board_rig.h"
 #include "vnotebook/fault_plan.h"
 #include "vnotebook/firmware.h"
 

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <array>
 
-#include "tests/kordu/kordu_test_support.h"
+#include "tests/kordu/kordu_rig.h"
 
 namespace {
 
