@@ -173,14 +173,14 @@ TEST(CommandLine, SwitchesBeforeAFailureStayPerformed) {
     const auto res = r.dovel({"--wserialnum", "KEPT", "--bogus", "--wassettag", "NOT"});
     EXPECT_EQ(res.status, 1);
     EXPECT_EQ(res.console, "\nWriting Serial number......\nInput string is 'KEPT'.Done!" + kWrong);
-    EXPECT_EQ(r.text_at(0x00, 10), padded("KEPT", 10));
-    EXPECT_NE(r.text_at(0xB0, 3), "NOT");
+    EXPECT_EQ(r.area_text(0x00, 10), padded("KEPT", 10));
+    EXPECT_NE(r.area_text(0xB0, 3), "NOT");
 }
 
 TEST(CommandLine, LaterSwitchesSeeEarlierChanges) {
     DovelRig r;
     r.dovel({"--wserialnum", "FIRST", "--wserialnum", "2ND"});
-    EXPECT_EQ(r.text_at(0x00, 10), padded("2ND", 10));
+    EXPECT_EQ(r.area_text(0x00, 10), padded("2ND", 10));
     EXPECT_EQ(r.requests("5F04").size(), 2u);
 }
 
@@ -194,7 +194,7 @@ TEST(CommandLine, AJoinedValueIsCutToTheEditBuffer) {
     const auto res = r.dovel(args);
     EXPECT_EQ(res.console, "\nWriting Notebook model......\nInput string is '" +
                                joined.substr(0, 255) + "'.Done!");
-    EXPECT_EQ(r.text_at(0xD2, 34), joined.substr(0, 34));
+    EXPECT_EQ(r.area_text(0xD2, 34), joined.substr(0, 34));
 }
 
 const std::string kDovelHelp =
@@ -235,7 +235,7 @@ TEST(CommandLine, HelpAfterAWritePerformsTheWriteFirst) {
     const auto res = r.dovel({"--wserialnum", "DONE", "--help"});
     EXPECT_EQ(res.console,
               "\nWriting Serial number......\nInput string is 'DONE'.Done!" + kDovelHelp);
-    EXPECT_EQ(r.text_at(0x00, 10), padded("DONE", 10));
+    EXPECT_EQ(r.area_text(0x00, 10), padded("DONE", 10));
 }
 
 TEST(CommandLine, DisplayAllShowsEveryFieldAndWaitsForNothing) {

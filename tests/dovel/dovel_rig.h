@@ -36,18 +36,11 @@ class DovelRig : public rig::Rig {
     }
 
     void signature(std::string_view sig) { set("rom.signature", sig); }
-    void poke(uint8_t offset, std::string_view text) {
-        machine().write_area(offset,
-                             std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-    }
+    using Rig::poke;
     void poke(uint8_t offset, std::initializer_list<uint8_t> bytes) {
         machine().write_area(offset, std::span(bytes.begin(), bytes.size()));
     }
     uint8_t byte(uint8_t offset) { return machine().area_byte(offset); }
-    std::string text_at(uint8_t offset, size_t n) {
-        const auto area = machine().area();
-        return std::string(area.begin() + offset, area.begin() + offset + n);
-    }
 
     // Rows first..first+count-1 of the final screen.
     std::vector<std::string> rows(int first, int count) const {
@@ -57,18 +50,7 @@ class DovelRig : public rig::Rig {
     }
     // The trace lines of one firmware function ("5F01", "5F04").
     std::vector<std::string> requests(std::string_view function) const {
-        std::vector<std::string> out;
-        const std::string t = trace(), needle = "int 15 AX=" + std::string(function);
-        for (size_t at = 0; at < t.size();) {
-            const size_t end = std::min(t.find('\n', at), t.size());
-            const std::string line = t.substr(at, end - at);
-            // A run of identical requests is one line ending in " (xN)".
-            const size_t run = line.rfind(" (x");
-            const size_t n = run == std::string::npos ? 1 : std::stoul(line.substr(run + 3));
-            if (line.find(needle) != std::string::npos) out.insert(out.end(), n, line);
-            at = end + 1;
-        }
-        return out;
+        return events("int 15 AX=" + std::string(function));
     }
 };
 

@@ -258,7 +258,7 @@ TEST(Dovel14, ThePlatformIdSwitchIsSkippedElsewhere) {
     const auto before = r.machine().area();
     EXPECT_EQ(r.dovel14({"--wmorvathpid", "80"}).console, kWrong);
     EXPECT_EQ(r.dovel14({"--wmorvathpid", "--wserialnum", "SKIPPED"}).status, 0);
-    EXPECT_EQ(r.text_at(0, 10), padded("SKIPPED", 10));
+    EXPECT_EQ(r.area_text(0, 10), padded("SKIPPED", 10));
     auto expected = before;
     std::copy_n(padded("SKIPPED", 10).begin(), 10, expected.begin());
     EXPECT_EQ(r.machine().area(), expected);

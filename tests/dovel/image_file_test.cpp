@@ -112,7 +112,7 @@ TEST_F(ImageFile, ALoadTakesTheFirstAreaOfTheFileAndRefusesAShorterOne) {
         EXPECT_TRUE(r.requests("5F04").empty()) << size;
         // In the menu the refusal is acknowledged twice and the image is unchanged.
         EXPECT_EQ(r.dovel({}, "M x x 1").status, kNoMoreKeys) << size;
-        EXPECT_EQ(r.row(5).substr(0, 36), "Serial Number         : [" + r.text_at(0, 10) + "]")
+        EXPECT_EQ(r.row(5).substr(0, 36), "Serial Number         : [" + r.area_text(0, 10) + "]")
             << size;
         EXPECT_EQ(area(), before) << size;
     }

@@ -26,16 +26,7 @@ class Kaldor : public ::testing::Test {
 
     // How many requests with this AX the last run issued.
     int requests(std::string_view ax) const {
-        std::string needle = "int 15 AX=" + std::string(ax);
-        std::istringstream trace(rig_.trace());
-        int n = 0;
-        for (std::string line; std::getline(trace, line);) {
-            if (line.find(needle) == std::string::npos) continue;
-            // A run of identical requests is one line ending in " (xN)".
-            size_t repeat = line.rfind(" (x");
-            n += repeat == std::string::npos ? 1 : std::stoi(line.substr(repeat + 3));
-        }
-        return n;
+        return static_cast<int>(rig_.events("int 15 AX=" + std::string(ax)).size());
     }
 
     std::string path(std::string_view name) const { return rig_.dir() + "/" + std::string(name); }

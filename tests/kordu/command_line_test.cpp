@@ -10,9 +10,7 @@
 
 namespace {
 
-using kordu_test::area_text;
 using kordu_test::count;
-using kordu_test::poke;
 using kordu_test::stores;
 
 const char* kBanner1 =
@@ -35,7 +33,7 @@ std::string read_file(const std::string& path) {
 
 class CommandLine : public testing::Test {
   protected:
-    void SetUp() override { poke(r, 0x40, "0123456789ABCDEFGHIJ"); }
+    void SetUp() override { r.poke(0x40, "0123456789ABCDEFGHIJ"); }
     rig::RunResult run(const std::vector<std::string>& args) {
         return r.run(kordu::main, "kordu", args);
     }
@@ -128,7 +126,7 @@ TEST_F(CommandLine, WriteSwitchesStoreTheWholeBufferOnce) {
         auto before = w.machine().area();
         auto res = w.run(kordu::main, "kordu", c.args);
         EXPECT_EQ(res.status, 0) << c.args[0] << c.args[1];
-        EXPECT_EQ(area_text(w, c.offset, c.expected.size()), c.expected);
+        EXPECT_EQ(w.area_text(c.offset, c.expected.size()), c.expected);
         EXPECT_EQ(stores(w), 1);
         auto after = w.machine().area();
         for (size_t k = 0; k < after.size(); ++k) {
@@ -227,7 +225,7 @@ TEST_F(CommandLine, WrongArgumentCountShowsUsageThenTheMenu) {
     r.keys("x q");
     EXPECT_EQ(run({"/D", "x"}).status, 0);
     EXPECT_EQ(count(r.trace(), "AX=9610 BX=0298"), 1);
-    auto menu = kordu_test::frame(r, 1);
+    auto menu = r.frame(1).rows;
     EXPECT_EQ(menu[9], " <0>: Help");
 }
 
@@ -236,7 +234,7 @@ TEST_F(CommandLine, NoSwitchOrAnUnknownOneOpensTheMenu) {
         r.keys("q");
         EXPECT_EQ(run(args).status, 0);
         EXPECT_EQ(
-            kordu_test::frame(r, 0)[0],
+            r.frame(0).rows[0],
             " ====================  EEPROM Utility v3.A.0  2008/01/03  =====================");
     }
 }
@@ -329,7 +327,7 @@ TEST_F(ListFile, UnreadableOrNonHexFilesChangeNothing) {
         {{"/Rf", "NO/SUCH/DIR.TXT"}, " Can not open the file !!"},
         {{"/Rf", "/dev/full"}, " Can not write the file !!"},
     };
-    poke(r, 0x00, "ZZZZ");
+    r.poke(0x00, "ZZZZ");
     for (const Refused& c : cases) {
         auto before = r.machine().area();
         auto res = run(c.args);

@@ -11,8 +11,8 @@ namespace {
 using kordu::kHexField;
 using kordu::kTextField;
 using kordu_test::beeps;
-using kordu_test::body;
-using kordu_test::body_entry;
+using rig::body;
+using rig::body_entry;
 
 std::vector<uint8_t> text_buffer(std::string_view text, size_t size) {
     std::vector<uint8_t> b(size, 0);
@@ -43,11 +43,11 @@ class Dialog : public testing::Test {
 TEST_F(Dialog, DrawsTheFieldAndItsHelpLines) {
     buffer = text_buffer("AB", 11);
     EXPECT_FALSE(edit(kTextField, 10, "Esc"));
-    auto first = kordu_test::frame(r, 0);
+    auto first = r.frame(0).rows;
     EXPECT_EQ(first[3], "       [AB        ]");
     EXPECT_EQ(first[9], "   <ESC>......Exit");
     EXPECT_EQ(first[10], " <Enter>......Write");
-    EXPECT_EQ(first[25], "--- screen 1 wait cursor 3,8 block");
+    EXPECT_EQ(r.frame(0).header, "--- screen 1 wait cursor 3,8 block");
     EXPECT_EQ(r.screen().cursor_row(), 4);  // the line feed after the field
     EXPECT_EQ(r.screen().cursor_col(), 0);
 }
@@ -153,8 +153,8 @@ TEST_F(Dialog, RefusesFieldsItCannotHold) {
         buffer.assign(c.size, 0x5A);
         EXPECT_FALSE(edit(c.type, c.buflength, "Enter"));
         EXPECT_EQ(buffer, std::vector<uint8_t>(c.size, 0x5A));
-        EXPECT_EQ(r.row(3), "");                   // nothing drawn
-        EXPECT_EQ(kordu_test::frame_count(r), 1);  // no key was waited for
+        EXPECT_EQ(r.row(3), "");        // nothing drawn
+        EXPECT_EQ(r.frame_count(), 1);  // no key was waited for
     }
     buffer.assign(65, 0);
     EXPECT_TRUE(edit(kHexField, 16, "Enter"));  // the UUID: 32 digits
@@ -164,17 +164,17 @@ TEST_F(Dialog, RefusesFieldsItCannotHold) {
 TEST_F(Dialog, InsertTogglesTheCursorShape) {
     buffer = text_buffer("AB", 4);
     edit(kTextField, 3, "Ins Ins Esc");
-    EXPECT_NE(kordu_test::frame(r, 0)[25].find(" block"), std::string::npos);
-    EXPECT_NE(kordu_test::frame(r, 1)[25].find(" underline"), std::string::npos);
-    EXPECT_NE(kordu_test::frame(r, 2)[25].find(" block"), std::string::npos);
+    EXPECT_NE(r.frame(0).header.find(" block"), std::string::npos);
+    EXPECT_NE(r.frame(1).header.find(" underline"), std::string::npos);
+    EXPECT_NE(r.frame(2).header.find(" block"), std::string::npos);
 }
 
 TEST_F(Dialog, RedrawsTheFieldAfterEachChangeAndMovesTheCursorOnly) {
     buffer = text_buffer("ABC", 6);
     edit(kTextField, 5, "Right Del Right x Enter");
-    EXPECT_EQ(kordu_test::frame(r, 1)[25], "--- screen 2 wait cursor 3,9 block");
-    EXPECT_EQ(kordu_test::frame(r, 2)[3], "       [AC   ]");
-    EXPECT_EQ(kordu_test::frame(r, 3)[25], "--- screen 4 wait cursor 3,10 block");
+    EXPECT_EQ(r.frame(1).header, "--- screen 2 wait cursor 3,9 block");
+    EXPECT_EQ(r.frame(2).rows[3], "       [AC   ]");
+    EXPECT_EQ(r.frame(3).header, "--- screen 4 wait cursor 3,10 block");
     EXPECT_EQ(field(7), "[ACx  ]");
     EXPECT_EQ(buffer, text_buffer("ACx", 6));
 }

@@ -7,11 +7,7 @@
 
 namespace {
 
-using kordu_test::area_text;
 using kordu_test::count;
-using kordu_test::frame;
-using kordu_test::frame_count;
-using kordu_test::poke;
 using kordu_test::stores;
 using Rows = std::vector<std::string>;
 
@@ -62,16 +58,16 @@ TEST(Menu, PagesOnAnOrdinaryBoard) {
     rig::Rig r;
     EXPECT_EQ(run_menu(r, "Enter Enter q").status, 0);
     const std::string choice = "                        Please Enter Your Choice:";
-    expect_rows(frame(r, 0),
+    expect_rows(r.frame(0).rows,
                 join({kHeadRows,
                       kPage1Items,
                       {"", "", choice, "",
                        "                                                           <Enter> Next "
                        "page"}}),
                 "page 1");
-    EXPECT_EQ(frame(r, 0)[25], "--- screen 1 wait cursor 24,0 underline");
+    EXPECT_EQ(r.frame(0).header, "--- screen 1 wait cursor 24,0 underline");
     // Page 2's logo line is 80 characters wide, so it takes two rows.
-    expect_rows(frame(r, 1),
+    expect_rows(r.frame(1).rows,
                 join({Rows(kHeadRows.begin() + 1, kHeadRows.end()),
                       {" <K>: Read/Write Keborad Type.                [Offset:C6]   (Max=01 hex "
                        "digits)",
@@ -92,7 +88,7 @@ TEST(Menu, PagesOnAnOrdinaryBoard) {
                        "    <BackSpace>Previous page                               <Enter> Next "
                        "page"}}),
                 "page 2");
-    expect_rows(frame(r, 2),
+    expect_rows(r.frame(2).rows,
                 join({kHeadRows,
                       {" <B>: Backup Settings to file                              (Max path "
                        "length=40)",
@@ -113,18 +109,18 @@ TEST(Menu, TvFormatBoardHasOnePageWithResetAndBranding) {
                             kPage1Items,
                             {" <9>: Reset TV format.", " <S>: Set Branding.",
                              "                        Please Enter Your Choice:"}});
-    for (int n = 0; n < 3; ++n) expect_rows(frame(r, n), page, "frame " + std::to_string(n));
-    EXPECT_EQ(frame(r, 0)[25], "--- screen 1 wait cursor 23,49 underline");
+    for (int n = 0; n < 3; ++n) expect_rows(r.frame(n).rows, page, "frame " + std::to_string(n));
+    EXPECT_EQ(r.frame(0).header, "--- screen 1 wait cursor 23,49 underline");
 }
 
 TEST(Menu, KeysActOnlyOnTheirPage) {
     rig::Rig r;
     // Page 2 ignores 1 and 7; page 1 ignores K and B; page 3 ignores Enter.
     EXPECT_EQ(run_menu(r, "K b Enter 1 7 Enter Enter q").status, 0);
-    EXPECT_EQ(frame_count(r), 9);
-    for (int n : {0, 1, 2}) EXPECT_EQ(frame(r, n)[9], " <0>: Help") << n;
-    for (int n : {3, 4, 5}) EXPECT_EQ(frame(r, n)[8].substr(0, 5), " <K>:") << n;
-    for (int n : {6, 7}) EXPECT_EQ(frame(r, n)[9].substr(0, 5), " <B>:") << n;
+    EXPECT_EQ(r.frame_count(), 9);
+    for (int n : {0, 1, 2}) EXPECT_EQ(r.frame(n).rows[9], " <0>: Help") << n;
+    for (int n : {3, 4, 5}) EXPECT_EQ(r.frame(n).rows[8].substr(0, 5), " <K>:") << n;
+    for (int n : {6, 7}) EXPECT_EQ(r.frame(n).rows[9].substr(0, 5), " <B>:") << n;
     EXPECT_EQ(stores(r), 0);
     EXPECT_EQ(r.row(0), "");  // Q clears the screen first
 }
@@ -132,8 +128,8 @@ TEST(Menu, KeysActOnlyOnTheirPage) {
 TEST(Menu, NineAndSDoNothingOffTheTvFormatBoard) {
     rig::Rig r;
     EXPECT_EQ(run_menu(r, "9 S x Q").status, 0);
-    EXPECT_EQ(frame(r, 1)[9], " <0>: Help");  // 9 redraws the page
-    expect_rows(frame(r, 2), {}, "S waits on a cleared screen");
+    EXPECT_EQ(r.frame(1).rows[9], " <0>: Help");  // 9 redraws the page
+    expect_rows(r.frame(2).rows, {}, "S waits on a cleared screen");
     EXPECT_EQ(count(r.trace(), "int 15 AX=9611"), 0);
     EXPECT_EQ(r.machine().get("model.tv_resets"), "0");
 }
@@ -141,7 +137,7 @@ TEST(Menu, NineAndSDoNothingOffTheTvFormatBoard) {
 TEST(Menu, ResetOnTheTvFormatBoardUsesTheBufferOfThePrecedingCall) {
     rig::Rig r("kordu-tv");
     EXPECT_EQ(run_menu(r, "9 x q").status, 0);
-    EXPECT_EQ(frame(r, 1)[0], "Reset TV Format Succeed!");
+    EXPECT_EQ(r.frame(1).rows[0], "Reset TV Format Succeed!");
     EXPECT_EQ(r.machine().get("model.tv_resets"), "1");
     const std::string& t = r.trace();
     size_t read = t.find("int 15 AX=9610 BX=0298 ");
@@ -154,8 +150,8 @@ TEST(Menu, ResetOnTheTvFormatBoardUsesTheBufferOfThePrecedingCall) {
 TEST(Menu, HelpItemShowsUsageAndComesBackToPageOne) {
     rig::Rig r;
     EXPECT_EQ(run_menu(r, "Enter Backspace 0 x q").status, 0);
-    EXPECT_EQ(frame(r, 3)[2], " Model Extention Data Read/Write Utility");
-    EXPECT_EQ(frame(r, 4)[9], " <0>: Help");
+    EXPECT_EQ(r.frame(3).rows[2], " Model Extention Data Read/Write Utility");
+    EXPECT_EQ(r.frame(4).rows[9], " <0>: Help");
     EXPECT_EQ(count(r.trace(), "int 15 AX=9610 BX=0298 "), 1);  // not loaded again
     EXPECT_EQ(run_menu(r, "0 Esc").status, 1);
 }
@@ -175,7 +171,7 @@ TEST_P(FieldEditor, StoresTheFieldOnce) {
     r.machine().write_area(0, std::vector<uint8_t>(256, 'o'));
     auto before = r.machine().area();
     EXPECT_EQ(run_menu(r, e.keys + " x q").status, 0);
-    EXPECT_EQ(area_text(r, e.offset, e.stored.size()), e.stored);
+    EXPECT_EQ(r.area_text(e.offset, e.stored.size()), e.stored);
     auto after = r.machine().area();
     for (size_t k = 0; k < 256; ++k) {
         if (k < e.offset || k >= e.offset + e.stored.size()) {
@@ -204,31 +200,31 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FieldEditors, SerialEditorScreen) {
     rig::Rig r;
-    poke(r, 0x00, std::string("SN\x01", 3));
+    r.poke(0x00, std::string("SN\x01", 3));
     EXPECT_EQ(run_menu(r, "1 Esc q").status, 0);
-    Rows f = frame(r, 1);
+    Rows f = r.frame(1).rows;
     EXPECT_EQ(f[0], " Serial Number: [SN.0000001]");
     EXPECT_EQ(f[1], "");
     EXPECT_EQ(f[2], " Write:[SN\u263A0000001]");
     EXPECT_EQ(f[8], "   <ESC>......Exit");
     EXPECT_EQ(f[9], " <Enter>......Write");
-    EXPECT_EQ(f[25], "--- screen 2 wait cursor 2,8 block");
+    EXPECT_EQ(r.frame(1).header, "--- screen 2 wait cursor 2,8 block");
     // ESC: the message and at once the page again.
-    EXPECT_EQ(frame(r, 2)[9], " <0>: Help");
+    EXPECT_EQ(r.frame(2).rows[9], " <0>: Help");
     EXPECT_EQ(stores(r), 0);
 }
 
 TEST(FieldEditors, ModelIdAndLocEditorsExplainTheirFormat) {
     rig::Rig r;
-    poke(r, 0xCB, "ABC");
+    r.poke(0xCB, "ABC");
     EXPECT_EQ(run_menu(r, "8 Esc Enter t Esc q").status, 0);
-    Rows model = frame(r, 1);
+    Rows model = r.frame(1).rows;
     EXPECT_EQ(model[1], "");
     EXPECT_EQ(model[2], "    BIOS before 1.5C07: Lumara 3100 (x123xx##BAB)");
     EXPECT_EQ(model[3], "    BIOS 1.5C07 and later: Lumara 3100");
     EXPECT_EQ(model[4], "");
     EXPECT_EQ(model[5].substr(0, 7), " Write:");
-    Rows loc = frame(r, 4);
+    Rows loc = r.frame(4).rows;
     expect_rows(loc,
                 {"LOC# : [ABC]", "", "",
                  "    For BTO ,it is from the last three bytes of SKU# 'xxxxxx#yyy'.", "",
@@ -246,16 +242,16 @@ TEST(FieldEditors, EscapeWritesNothing) {
     EXPECT_EQ(stores(r), 0);
     // The message is gone at once: the page is drawn again without waiting.
     EXPECT_NE(res.console.find("Write Failed!\n"), std::string::npos);
-    EXPECT_EQ(frame(r, 5)[9], " <0>: Help");
+    EXPECT_EQ(r.frame(5).rows[9], " <0>: Help");
 }
 
 TEST(FieldEditors, SuccessWaitsForAKey) {
     rig::Rig r;
     EXPECT_EQ(run_menu(r, "1 Enter x q").status, 0);
-    Rows done = frame(r, 2);
+    Rows done = r.frame(2).rows;
     EXPECT_EQ(done[3], "");
     EXPECT_EQ(done[4], "Write Succeed!");
-    EXPECT_EQ(done[25], "--- screen 3 wait cursor 4,14 block");
+    EXPECT_EQ(r.frame(2).header, "--- screen 3 wait cursor 4,14 block");
 }
 
 TEST(FieldEditors, ModelIdAndProductNumberResetTheTvFormatOnTheTvBoard) {
@@ -263,7 +259,7 @@ TEST(FieldEditors, ModelIdAndProductNumberResetTheTvFormatOnTheTvBoard) {
         rig::Rig r("kordu-tv");
         EXPECT_EQ(run_menu(r, std::string(key) + " Enter x q").status, 0);
         EXPECT_EQ(r.machine().get("model.tv_resets"), "1") << key;
-        Rows done = frame(r, 2);
+        Rows done = r.frame(2).rows;
         int row = key[0] == '8' ? 7 : 4;
         EXPECT_EQ(done[row], "Write Succeed!") << key;
         EXPECT_EQ(done[row + 1], "Reset TV Format Succeed!") << key;
@@ -278,19 +274,19 @@ TEST(FieldEditors, ModelIdAndProductNumberResetTheTvFormatOnTheTvBoard) {
 TEST(FieldEditors, FailedTvResetEndsKorduAfterTheStore) {
     rig::Rig r("kordu-tv");
     r.set("fail.9611", "9");
-    poke(r, 0xF2, "OLD");
+    r.poke(0xF2, "OLD");
     EXPECT_EQ(run_menu(r, "P \"NEW\" Enter").status, 1);
     EXPECT_EQ(r.row(4), "Write Succeed!Reset TV format failed, Error Code  9 !!");
-    EXPECT_EQ(area_text(r, 0xF2, 3), "NEW");
+    EXPECT_EQ(r.area_text(0xF2, 3), "NEW");
 }
 
 TEST(ProductInformation, PageOne) {
     rig::Rig r;
-    poke(r, 0x00, "SERIAL-0123456789-EXTRA");
-    poke(r, 0x40, std::string("Warranty\x01\x7F", 10));
+    r.poke(0x00, "SERIAL-0123456789-EXTRA");
+    r.poke(0x40, std::string("Warranty\x01\x7F", 10));
     r.machine().write_area(0xC4, std::vector<uint8_t>{0x01, 0x01});
     EXPECT_EQ(run_menu(r, "d Esc q").status, 0);
-    Rows p = frame(r, 1);
+    Rows p = r.frame(1).rows;
     auto area = r.machine().area();
     char guid[17];
     for (int k = 0; k < 8; ++k) std::snprintf(guid + 2 * k, 3, "%02X", area[0x98 + k]);
@@ -324,7 +320,7 @@ TEST(ProductInformation, PageOne) {
                  "",
                  "                                  <Q>:Quit <Esc>:Return      <Enter> Next page"},
                 "product page 1");
-    EXPECT_EQ(frame(r, 2)[9], " <0>: Help");  // ESC returns to the menu page
+    EXPECT_EQ(r.frame(2).rows[9], " <0>: Help");  // ESC returns to the menu page
 }
 
 TEST(ProductInformation, PageTwoAndTheKeyboardCorrection) {
@@ -332,7 +328,7 @@ TEST(ProductInformation, PageTwoAndTheKeyboardCorrection) {
     r.machine().write_area(0xC6,
                            std::vector<uint8_t>{0x02, 0x01, 0x04, 0x00, 0x0B, 'L', 'O', 'C', 0x01});
     EXPECT_EQ(run_menu(r, "d Enter Esc q").status, 0);
-    expect_rows(frame(r, 2),
+    expect_rows(r.frame(2).rows,
                 {" ====================      Product Information   2 / 2  =======================",
                  "",
                  "",
@@ -372,12 +368,13 @@ TEST(ProductInformation, PageKeys) {
     // Backspace on page 1 and Enter on page 2 only redraw; any other key too.
     EXPECT_EQ(run_menu(r, "D Backspace Enter Enter z Backspace q").status, 0);
     std::vector<std::string> titles;
-    for (int n = 1; n < frame_count(r) - 1; ++n) titles.push_back(frame(r, n)[0].substr(49, 5));
+    for (int n = 1; n < r.frame_count() - 1; ++n)
+        titles.push_back(r.frame(n).rows[0].substr(49, 5));
     EXPECT_EQ(titles,
               (std::vector<std::string>{"1 / 2", "1 / 2", "2 / 2", "2 / 2", "2 / 2", "1 / 2"}));
     // q ends kordu at once, on a cleared screen.
-    expect_rows(frame(r, frame_count(r) - 1), {}, "after q");
-    EXPECT_NE(frame(r, frame_count(r) - 1)[25].find(" exit "), std::string::npos);
+    expect_rows(r.frame(r.frame_count() - 1).rows, {}, "after q");
+    EXPECT_NE(r.frame(r.frame_count() - 1).header.find(" exit "), std::string::npos);
 }
 
 }  // namespace

@@ -13,8 +13,8 @@
 
 namespace {
 
-using kordu_test::body;
-using kordu_test::body_entry;
+using rig::body;
+using rig::body_entry;
 
 struct Loaded {
     uint32_t bufsize = 0;

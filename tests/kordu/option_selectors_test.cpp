@@ -9,13 +9,10 @@
 
 namespace {
 
-using kordu_test::body;
-using kordu_test::body_entry;
 using kordu_test::count;
-using kordu_test::find_frame;
-using kordu_test::frame;
-using kordu_test::frame_count;
 using kordu_test::stores;
+using rig::body;
+using rig::body_entry;
 using Rows = std::vector<std::string>;
 
 rig::RunResult run_menu(rig::Rig& r, const std::string& keys) {
@@ -73,7 +70,7 @@ TEST(OptionSelectors, ChannelSelectorScreen) {
     rig::Rig r;
     r.machine().write_area_byte(0xC8, 0x03);
     EXPECT_EQ(run_menu(r, "Enter c Esc q").status, 0);
-    Rows f = frame(r, 2);
+    Rows f = r.frame(2).rows;
     const Rows expected = {
         " Channel ID : [03] Unit is Dansett Customer Model",
         "",
@@ -95,7 +92,7 @@ TEST(OptionSelectors, ChannelSelectorScreen) {
         " <Enter>......Write",
     };
     for (size_t i = 0; i < 25; ++i) EXPECT_EQ(f[i], i < expected.size() ? expected[i] : "") << i;
-    EXPECT_EQ(f[25], "--- screen 3 wait cursor 10,10 block");
+    EXPECT_EQ(r.frame(2).header, "--- screen 3 wait cursor 10,10 block");
     EXPECT_EQ(stores(r), 0);
 }
 
@@ -103,7 +100,7 @@ TEST(OptionSelectors, WallpaperListShowsTheDesigns) {
     rig::Rig r;
     r.machine().write_area_byte(0xCA, 0x00);
     EXPECT_EQ(run_menu(r, "Enter w Esc q").status, 0);
-    Rows f = frame(r, 2);
+    Rows f = r.frame(2).rows;
     EXPECT_EQ(f[3], "         [00] NA");
     EXPECT_EQ(f[4], "         [01] Aurora");
     EXPECT_EQ(f[13], "         [0A] Tidewater");
@@ -137,21 +134,21 @@ TEST_P(OptionRange, StoresOrRefuses) {
     EXPECT_EQ(r.machine().area()[c.offset], c.stored ? value : 0x00);
     EXPECT_EQ(stores(r), c.stored ? 1 : 0);
     if (c.stored) {
-        int done = find_frame(r, "Press any key return to main menu...");
+        int done = r.find_frame("Press any key return to main menu...");
         ASSERT_GE(done, 0);
-        Rows f = frame(r, done);
+        Rows f = r.frame(done).rows;
         auto at = std::find(f.begin(), f.end(), "Press any key return to main menu...");
         EXPECT_EQ(*(at - 1), "Write Succeed!");
         EXPECT_EQ(count(res.console, c.title), 1);
     } else {
-        int refused = find_frame(r, "Your input is unvailable!!");
+        int refused = r.find_frame("Your input is unvailable!!");
         ASSERT_GE(refused, 0);
-        Rows f = frame(r, refused);
+        Rows f = r.frame(refused).rows;
         auto at = std::find(f.begin(), f.end(), "Your input is unvailable!!");
         EXPECT_EQ(*(at + 1), "");
         EXPECT_EQ(*(at + 2), "Press any key......");
         // After the key the same selector runs again, below the refusal.
-        EXPECT_EQ(find_frame(r, std::string("Press any key......") + c.title, refused + 1),
+        EXPECT_EQ(r.find_frame(std::string("Press any key......") + c.title, refused + 1),
                   refused + 1);
         EXPECT_EQ(count(res.console, c.title), 2);
     }
@@ -187,8 +184,8 @@ TEST(OptionSelectors, KeyboardByteTwoReadsAsZero) {
     rig::Rig r;
     r.machine().write_area_byte(0xC6, 0x02);
     EXPECT_EQ(run_menu(r, "Enter k Esc q").status, 0);
-    EXPECT_EQ(frame(r, 2)[0], " Keyborad Type : [00] All except Japan keyboard");
-    EXPECT_EQ(frame(r, 2)[10], "         [7] Reserve");
+    EXPECT_EQ(r.frame(2).rows[0], " Keyborad Type : [00] All except Japan keyboard");
+    EXPECT_EQ(r.frame(2).rows[10], "         [7] Reserve");
     EXPECT_EQ(r.machine().area()[0xC6], 0x02);  // not stored by itself
     EXPECT_EQ(run_menu(r, "Enter k Esc Backspace 1 Enter x q").status, 0);
     EXPECT_EQ(r.machine().area()[0xC6], 0x00);  // taken along by the next store
@@ -198,15 +195,15 @@ TEST(OptionSelectors, PlaydeckInstallSpreadsOverTwoBytes) {
     rig::Rig r;
     r.machine().write_area(0xC4, std::vector<uint8_t>{0x01, 0x07});
     EXPECT_EQ(run_menu(r, "7 \"05\" Enter x 7 Esc q").status, 0);
-    EXPECT_EQ(frame(r, 1)[0], " Playdeck Install : [0F]");
-    EXPECT_EQ(frame(r, 1)[3], "         [0] Install (DVDK, PD3.0)");
-    EXPECT_EQ(frame(r, 1)[10], "         [7] Reserve");
-    EXPECT_EQ(frame(r, 1)[12], "   Write:[0F]");
+    EXPECT_EQ(r.frame(1).rows[0], " Playdeck Install : [0F]");
+    EXPECT_EQ(r.frame(1).rows[3], "         [0] Install (DVDK, PD3.0)");
+    EXPECT_EQ(r.frame(1).rows[10], "         [7] Reserve");
+    EXPECT_EQ(r.frame(1).rows[12], "   Write:[0F]");
     EXPECT_EQ(r.machine().area()[0xC4], 0x01);
     EXPECT_EQ(r.machine().area()[0xC5], 0x02);
     EXPECT_EQ(stores(r), 2);
-    EXPECT_EQ(frame(r, 4)[14], "Write Succeed!");
-    EXPECT_EQ(frame(r, 6)[0], " Playdeck Install : [05] Reserve");
+    EXPECT_EQ(r.frame(4).rows[14], "Write Succeed!");
+    EXPECT_EQ(r.frame(6).rows[0], " Playdeck Install : [05] Reserve");
 }
 
 TEST(OptionSelectors, PlaydeckRefusesEightAndAbove) {
@@ -238,7 +235,7 @@ TEST(Branding, OnTheTvFormatBoardStoresZeroOrOne) {
     r.machine().write_area_byte(0xC6, 0x00);
     auto res = run_menu(r, "s \"02\" Enter x \"01\" Enter x q");
     EXPECT_EQ(res.status, 0);
-    Rows f = frame(r, 1);
+    Rows f = r.frame(1).rows;
     const Rows expected = {" Set Branding : [00]",
                            "    [00] Lumara and Tessivo branding",
                            "    [01] Corvane branding",

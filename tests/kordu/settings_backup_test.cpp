@@ -14,11 +14,10 @@
 
 namespace {
 
-using kordu_test::body;
-using kordu_test::body_entry;
 using kordu_test::count;
-using kordu_test::frame;
 using kordu_test::stores;
+using rig::body;
+using rig::body_entry;
 using Bytes = std::vector<uint8_t>;
 
 constexpr uint16_t kDefaultId = 0x30B4;  // the default machine's subsystem ID
@@ -83,7 +82,7 @@ TEST_F(Backup, FileIsTheHeaderAndTheArea) {
     unsigned sum = 0;
     for (int i = 0; i < 16; ++i) sum += f[i];
     EXPECT_EQ(sum % 256, 0u);
-    auto done = frame(r, kordu_test::find_frame(r, "Write to file Successfully !"));
+    auto done = r.frame(r.find_frame("Write to file Successfully !")).rows;
     EXPECT_EQ(done[0], "Backup Settings to file:");
     EXPECT_EQ(done[2], "Please enter your file path (Max length=40)");
     EXPECT_EQ(done[3], "[SET.BIN                                 ]");
@@ -97,11 +96,11 @@ TEST_F(Backup, PathDialogStartsEmptyThenKeepsTheLastPath) {
     r.keys("1 \"ABCDEFGHIJ\" Enter x Enter Enter b \"A.BIN\" Enter x Esc q");
     EXPECT_EQ(r.run(kordu::main, "kordu").status, 0);
     // The serial number's bytes are not offered as a path.
-    int first = kordu_test::find_frame(r, "Backup Settings to file:");
+    int first = r.find_frame("Backup Settings to file:");
     ASSERT_GE(first, 0);
-    EXPECT_EQ(frame(r, first)[3], "[                                        ]");
-    int again = kordu_test::find_frame(r, "Write to file Successfully !", first) + 1;
-    EXPECT_EQ(frame(r, again)[3], "[A.BIN                                   ]");
+    EXPECT_EQ(r.frame(first).rows[3], "[                                        ]");
+    int again = r.find_frame("Write to file Successfully !", first) + 1;
+    EXPECT_EQ(r.frame(again).rows[3], "[A.BIN                                   ]");
 }
 
 TEST_F(Backup, WriteFailuresAreReported) {
@@ -111,9 +110,9 @@ TEST_F(Backup, WriteFailuresAreReported) {
     };
     for (const auto& [file, message] : cases) {
         menu("b \"" + file + "\" Enter x Esc");
-        int at = kordu_test::find_frame(r, message);
+        int at = r.find_frame(message);
         EXPECT_GE(at, 0) << file;
-        EXPECT_EQ(kordu_test::find_frame(r, "Successfully"), -1) << file;
+        EXPECT_EQ(r.find_frame("Successfully"), -1) << file;
     }
 }
 
@@ -151,14 +150,14 @@ TEST_P(RestoreTests, StopAtTheFirstFailure) {
     EXPECT_EQ(res.status, 0);
     EXPECT_EQ(r.machine().area(), before);
     EXPECT_EQ(stores(r), 0);
-    int shown = kordu_test::find_frame(r, c.message);
+    int shown = r.find_frame(c.message);
     ASSERT_GE(shown, 0) << c.message;
-    auto f = frame(r, shown);
+    auto f = r.frame(shown).rows;
     auto at = std::find(f.begin(), f.end(), c.message);
     ASSERT_NE(at, f.end());
     if (c.code == kordu::kRestoreForeignUnit) {
-        shown = kordu_test::find_frame(r, "8", shown + 1);
-        f = frame(r, shown);
+        shown = r.find_frame("8", shown + 1);
+        f = r.frame(shown).rows;
         EXPECT_EQ(f[7], "  \"Y\" to continue, others to abort .");
         EXPECT_EQ(f[8], "8");
     } else {
@@ -221,10 +220,10 @@ TEST_F(Backup, BackupThenRestoreStoresTheSameBytesWithoutAsking) {
     EXPECT_EQ(stores(r), 1);
     auto a = r.machine().area();
     EXPECT_EQ(Bytes(a.begin(), a.end()), area);
-    int done = kordu_test::find_frame(r, "Write Succeed!");
+    int done = r.find_frame("Write Succeed!");
     ASSERT_GE(done, 0);
-    EXPECT_EQ(frame(r, done)[3], "[S.BIN                                   ]");
-    EXPECT_EQ(frame(r, done)[5], "Write Succeed!");
+    EXPECT_EQ(r.frame(done).rows[3], "[S.BIN                                   ]");
+    EXPECT_EQ(r.frame(done).rows[5], "Write Succeed!");
 }
 
 TEST_F(Backup, ForeignFileIsTakenWithY) {

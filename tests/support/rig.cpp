@@ -3,7 +3,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <span>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
@@ -40,7 +42,28 @@ class WorkingDirectory {
     std::filesystem::path previous_;
 };
 
+// The frames of a transcript in order.
+std::vector<Frame> parse_frames(const std::string& transcript) {
+    std::vector<Frame> frames;
+    std::istringstream in(transcript);
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with("--- screen ")) {
+            frames.push_back({line, {}});
+        } else if (!frames.empty()) {
+            frames.back().rows.push_back(line);
+        }
+    }
+    return frames;
+}
+
 }  // namespace
+
+bool Frame::shows(std::string_view text) const {
+    for (const std::string& row : rows) {
+        if (row.find(text) != std::string::npos) return true;
+    }
+    return false;
+}
 
 struct Rig::Impl {
     std::unique_ptr<vnotebook::Machine> machine;
@@ -49,6 +72,7 @@ struct Rig::Impl {
     std::string dir = make_temp_dir();
     pc::Screen screen;
     std::string transcript;
+    std::vector<Frame> frames;
     std::string trace;
 };
 
@@ -63,6 +87,16 @@ Rig::~Rig() {
 
 vnotebook::Machine& Rig::machine() {
     return *impl_->machine;
+}
+
+void Rig::poke(uint8_t offset, std::string_view bytes) {
+    machine().write_area(offset,
+                         std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+}
+
+std::string Rig::area_text(uint8_t offset, size_t n) const {
+    const auto area = impl_->machine->area();
+    return std::string(reinterpret_cast<const char*>(area.data()) + offset, n);
 }
 
 void Rig::keys(std::string_view script) {
@@ -103,6 +137,7 @@ RunResult Rig::run(pc::ProgramEntry entry, std::string_view name,
     result.out = out.str();
     result.err = err.str();
     impl_->transcript = frames.str();
+    impl_->frames = parse_frames(impl_->transcript);
     impl_->trace = trace_text.str();
     return result;
 }
@@ -134,6 +169,34 @@ std::string Rig::transcript() const {
 
 std::string Rig::trace() const {
     return impl_->trace;
+}
+
+Frame Rig::frame(int n) const {
+    if (n >= 0 && n < frame_count()) return impl_->frames[n];
+    return {"", std::vector<std::string>(pc::Screen::kRows)};
+}
+
+int Rig::frame_count() const {
+    return static_cast<int>(impl_->frames.size());
+}
+
+int Rig::find_frame(std::string_view text, int from) const {
+    for (int n = std::max(from, 0); n < frame_count(); ++n) {
+        if (impl_->frames[n].shows(text)) return n;
+    }
+    return -1;
+}
+
+std::vector<std::string> Rig::events(std::string_view what) const {
+    std::vector<std::string> found;
+    std::istringstream in(impl_->trace);
+    for (std::string line; std::getline(in, line);) {
+        if (line.find(what) == std::string::npos) continue;
+        const size_t repeat = line.rfind(" (x");
+        const bool collapsed = repeat != std::string::npos && line.back() == ')';
+        found.insert(found.end(), collapsed ? std::stoul(line.substr(repeat + 3)) : 1, line);
+    }
+    return found;
 }
 
 }  // namespace rig

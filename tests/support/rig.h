@@ -3,6 +3,7 @@
 // exit status.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,6 +13,14 @@
 #include "vnotebook/machine.h"
 
 namespace rig {
+
+// One frame of a screen transcript.
+struct Frame {
+    std::string header;             // "--- screen N wait|exit cursor ROW,COL SHAPE"
+    std::vector<std::string> rows;  // the 25 rows, trailing blanks trimmed
+    // Whether some row holds text.
+    bool shows(std::string_view text) const;
+};
 
 struct RunResult {
     int status = 0;
@@ -27,6 +36,9 @@ class Rig {
 
     vnotebook::Machine& machine();
     void set(std::string_view key, std::string_view value) { machine().set(key, value); }
+    // Bytes of the area from offset on: written, and read as text.
+    void poke(uint8_t offset, std::string_view bytes);
+    std::string area_text(uint8_t offset, size_t n) const;
 
     // A key script in VNOTEBOOK_KEYS syntax (throws vnotebook::BadInput on a bad token), for
     // the next run only.
@@ -51,9 +63,27 @@ class Rig {
     std::string transcript() const;
     std::string trace() const;
 
+    // Frame n of the last run, 0 being the first ("--- screen 1 ..."); past the last one, an
+    // empty header over 25 empty rows.
+    Frame frame(int n) const;
+    int frame_count() const;
+    // The first frame from `from` on that shows text, or -1.
+    int find_frame(std::string_view text, int from = 0) const;
+
+    // The trace lines of the last run that hold what, a collapsed run of identical events
+    // ("... (xN)") given N times.
+    std::vector<std::string> events(std::string_view what) const;
+
   private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
+
+// A test body run as a program: set body, then run(body_entry, ...).
+inline std::function<void(pc::Pc&)> body;
+inline int body_entry(pc::Pc& pc, int, char**) {
+    body(pc);
+    return 0;
+}
 
 }  // namespace rig

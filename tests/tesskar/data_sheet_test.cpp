@@ -52,9 +52,9 @@ TEST(ModuleTable, ModulesCoverTheAreaOnceButForTheGaps) {
 
 TEST(Dump, WritesTheHeaderAndOneBlockPerModule) {
     rig::Rig r;
-    put(r, 0x00, "ABCDE01234");
+    r.poke(0x00, "ABCDE01234");
     r.machine().write_area_byte(0x20, 0x01);
-    put(r, 0x21, std::string("U\0S", 3));
+    r.poke(0x21, std::string("U\0S", 3));
     r.machine().write_area_byte(0xFC, 0x00);
     const auto res = run(r, "x", {"/dmp"});
     EXPECT_EQ(res.status, 0);

@@ -52,7 +52,7 @@ TEST(FieldPageTable, FieldsLieInTheAreaAndKeysAreUnique) {
 
 TEST(FieldPage, TextPageLayout) {
     rig::Rig r;
-    put(r, 0xB0, "TAG-0001            ");
+    r.poke(0xB0, "TAG-0001            ");
     open_page(r, '2', "Esc");
     expect_screen(r, {
                          {5, "          ASSSET Tag         : [TAG-0001            ]"},
@@ -102,10 +102,10 @@ TEST(FieldPage, LabelsOffsetsAndLengths) {
     };
     for (const Case& c : cases) {
         rig::Rig r;
-        put(r, 0x40, "WARRANTY-2Y         ");
-        put(r, 0x98, "\x01\x23\x45\x67\x89\xAB\xCD\xEF");
-        put(r, 0xA0,
-            std::string("\x00\x11\x22\x33\x44\x55\x66\x77\x88\x99\xAA\xBB\xCC\xDD\xEE\xFF", 16));
+        r.poke(0x40, "WARRANTY-2Y         ");
+        r.poke(0x98, "\x01\x23\x45\x67\x89\xAB\xCD\xEF");
+        r.poke(0xA0,
+               std::string("\x00\x11\x22\x33\x44\x55\x66\x77\x88\x99\xAA\xBB\xCC\xDD\xEE\xFF", 16));
         r.machine().write_area_byte(0x68, 0x0A);
         r.machine().write_area_byte(0xF3, 0xC3);
         open_page(r, c.page, "Esc");
@@ -250,9 +250,9 @@ class FieldEdit : public ::testing::TestWithParam<Edit> {};
 TEST_P(FieldEdit, WritesExactlyWhatChanged) {
     const Edit& e = GetParam();
     rig::Rig r;
-    put(r, e.offset, e.before);
+    r.poke(e.offset, e.before);
     open_page(r, e.page, std::string(e.keys) + " Enter Esc");
-    EXPECT_EQ(area_text(r, e.offset, e.after.size()), e.after);
+    EXPECT_EQ(r.area_text(e.offset, e.after.size()), e.after);
     for (int flag : {0xFC, 0xFE}) {
         EXPECT_EQ(r.machine().area_byte(flag), flag == e.flag ? 0xAA : 0x00) << flag;
     }
@@ -356,7 +356,7 @@ TEST(FieldPage, PlatformDecidesTheModelFieldAndTheChangeFlag) {
 
 TEST(FieldPage, ModelFieldKeepsItsCellsWhenTheTextHoldsControlBytes) {
     rig::Rig r;
-    put(r, 0xC5, "A\tB\nC" + std::string(29, ' '));
+    r.poke(0xC5, "A\tB\nC" + std::string(29, ' '));
     open_page(r, '4', "Esc");
     EXPECT_EQ(r.text(5, 66, 1), "]");
     EXPECT_EQ(r.row(6), "          OFFSET             : C5h");
@@ -371,12 +371,12 @@ TEST(LocalizationPage, EntryFieldWritesAllThreeCells) {
                     {7, "          Node Locallization Code:LOC[   ]"},
                     {17, "                Write successfully........"},
                 });
-    EXPECT_EQ(area_text(r, 0x21, 3), "   ");
+    EXPECT_EQ(r.area_text(0x21, 3), "   ");
     EXPECT_EQ(r.machine().area_byte(0xFC), 0xAA);
 
     rig::Rig typed("layout-nv");
     open_page(typed, 'L', "u K Enter Esc");
-    EXPECT_EQ(area_text(typed, 0x21, 3), "uK ");
+    EXPECT_EQ(typed.area_text(0x21, 3), "uK ");
     EXPECT_EQ(typed.machine().area_byte(0xFE), 0xAA);
 }
 
@@ -392,7 +392,7 @@ TEST(LocalizationPage, CodeInTheModelTextIsShownNotEdited) {
     };
     for (const Case& c : cases) {
         rig::Rig r;
-        put(r, 0xC5, c.model + std::string(34 - c.model.size(), ' '));
+        r.poke(0xC5, c.model + std::string(34 - c.model.size(), ' '));
         const auto before = r.machine().area();
         open_page(r, 'L', "Esc");
         SCOPED_TRACE(c.model);

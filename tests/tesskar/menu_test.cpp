@@ -83,7 +83,7 @@ TEST(Menu, AnyOtherKeyBringsBackTheFirstPage) {
         rig::Rig r;
         run(r, std::string("Down ") + key + " Esc");
         expect_rows(r, kPage1);
-        EXPECT_FALSE(frame_shows(r.transcript(), 3, "ASSSET")) << key;
+        EXPECT_FALSE(r.frame(2).shows("ASSSET")) << key;
     }
 }
 
@@ -127,8 +127,8 @@ TEST(Menu, EveryKeyWorksOnBothPagesAndPageOneFollows) {
             rig::Rig r;
             const auto res = run(r, std::string(before) + c.keys + " Esc Esc");
             EXPECT_EQ(res.status, 1) << c.keys;
-            const int page_frame = *before ? 3 : 2;
-            EXPECT_TRUE(frame_shows(r.transcript(), page_frame, c.shown)) << before << c.keys;
+            const int page_frame = *before ? 2 : 1;
+            EXPECT_TRUE(r.frame(page_frame).shows(c.shown)) << before << c.keys;
             expect_rows(r, kPage1);
         }
     }
@@ -162,14 +162,14 @@ TEST(Menu, DataSheetFailureWaitsForAKeyBeforePageOne) {
         c.prepare(r.dir() + "/eeprom.txt");
         const vnotebook::Area before = r.machine().area();
         EXPECT_EQ(run(r, c.keys).status, 1) << c.keys;
-        const auto wait = frame(r.transcript(), 3);
-        ASSERT_EQ(wait.size(), 26u) << c.keys;
-        EXPECT_EQ(wait[0], std::string("--- screen 3 wait cursor ") + c.cursor + " underline");
+        const rig::Frame wait = r.frame(2);
+        ASSERT_EQ(wait.rows.size(), 25u) << c.keys;
+        EXPECT_EQ(wait.header, std::string("--- screen 3 wait cursor ") + c.cursor + " underline");
         std::map<int, std::string> want(c.shown.begin(), c.shown.end());
         for (int row = 0; row < 25; ++row) {
-            EXPECT_EQ(wait[row + 1], want.count(row) ? want[row] : "") << c.keys << " row " << row;
+            EXPECT_EQ(wait.rows[row], want.count(row) ? want[row] : "") << c.keys << " row " << row;
         }
-        EXPECT_TRUE(frame_shows(r.transcript(), 4, "(0) Help")) << c.keys;
+        EXPECT_TRUE(r.frame(3).shows("(0) Help")) << c.keys;
         expect_rows(r, kPage1);
         EXPECT_EQ(r.machine().area(), before) << c.keys;
     }

@@ -11,12 +11,12 @@ namespace {
 using namespace tesskar_test;
 
 void fill_identity(rig::Rig& r) {
-    put(r, 0x00, "ABCDE01234");
-    put(r, 0xB0, "ASSET-77" + std::string(12, ' '));
-    put(r, 0x40, "3Y ONSITE" + std::string(11, ' '));
-    put(r, 0x98, "\x01\x23\x45\x67\x89\xAB\xCD\xEF");
-    put(r, 0xA0,
-        std::string("\x10\x32\x54\x76\x98\xBA\xDC\xFE\x00\x11\x22\x33\x44\x55\x66\x77", 16));
+    r.poke(0x00, "ABCDE01234");
+    r.poke(0xB0, "ASSET-77" + std::string(12, ' '));
+    r.poke(0x40, "3Y ONSITE" + std::string(11, ' '));
+    r.poke(0x98, "\x01\x23\x45\x67\x89\xAB\xCD\xEF");
+    r.poke(0xA0,
+           std::string("\x10\x32\x54\x76\x98\xBA\xDC\xFE\x00\x11\x22\x33\x44\x55\x66\x77", 16));
     r.machine().write_area_byte(0x68, 0x01);
 }
 
@@ -70,7 +70,7 @@ TEST(ProductInfo, ModelRowFollowsThePlatform) {
     };
     for (const Case& c : cases) {
         rig::Rig r(c.profile);
-        put(r, c.layout.offset, std::string(c.layout.length, 'm'));
+        r.poke(c.layout.offset, std::string(c.layout.length, 'm'));
         run(r, "x", {"/RE"});
         SCOPED_TRACE(c.profile);
         EXPECT_EQ(r.row(3),
@@ -89,7 +89,7 @@ TEST(ProductInfo, ControlBytesInATextFieldDoNotMoveItsBracket) {
     for (const Case& c : cases) {
         for (const char* bytes : {"\t\t", "A\nB", "AB\rC"}) {
             rig::Rig r;
-            put(r, c.offset, std::string(bytes) + std::string(c.length - 3, 'z'));
+            r.poke(c.offset, std::string(bytes) + std::string(c.length - 3, 'z'));
             run(r, "x", {"/RE"});
             SCOPED_TRACE(std::to_string(c.row) + " " + bytes);
             EXPECT_EQ(r.text(c.row, 21 + c.length, 1), "]");

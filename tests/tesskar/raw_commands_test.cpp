@@ -82,7 +82,7 @@ TEST(WriteHexRange, WritesDigitPairsUpToTheEndOffset) {
               " 0X11        0X0B          0X0B        PASS\n"
               " 0X12        0X0C          0X0C        PASS\n"
               "\nWrite successfully byte number : 3 ");
-    EXPECT_EQ(area_text(r, 0x10, 4), std::string("\x0A\x0B\x0C\x00", 4));
+    EXPECT_EQ(r.area_text(0x10, 4), std::string("\x0A\x0B\x0C\x00", 4));
 }
 
 struct RangeWrite {
@@ -108,7 +108,7 @@ TEST(RangeWrites, StopAtTheEndOfTheDataOrTheEndOffset) {
         const auto res = run(r, "", c.args);
         SCOPED_TRACE(c.args[1] + " " + c.args[2] + " " + c.args[3]);
         EXPECT_EQ(res.status, 0);
-        EXPECT_EQ(area_text(r, c.from, c.stored.size()), c.stored);
+        EXPECT_EQ(r.area_text(c.from, c.stored.size()), c.stored);
         const auto out = lines(res.console);
         EXPECT_EQ(out.back(), "Write successfully byte number : " + std::to_string(c.count) + " ");
         EXPECT_EQ(out.size(), c.count + 3u);

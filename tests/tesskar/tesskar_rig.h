@@ -23,17 +23,6 @@ inline void expect_rows(const rig::Rig& r, const Rows& rows) {
     for (const auto& [row, text] : rows) EXPECT_EQ(r.row(row), text) << "row " << row;
 }
 
-inline void put(rig::Rig& r, uint8_t offset, const std::string& bytes) {
-    r.machine().write_area(offset,
-                           std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
-}
-
-inline std::string area_text(const rig::Rig& r, uint8_t offset, size_t n) {
-    auto& machine = const_cast<rig::Rig&>(r).machine();
-    const auto area = machine.area();
-    return std::string(reinterpret_cast<const char*>(area.data()) + offset, n);
-}
-
 inline rig::RunResult run(rig::Rig& r, std::string_view keys,
                           const std::vector<std::string>& args = {}) {
     r.keys(keys);
@@ -63,29 +52,5 @@ class ShrunkLimits {
 };
 
 inline constexpr tesskar::EcLimits kSmallLimits = {5, 4, 3, 8, 6, 8, 2, 8};
-
-}  // namespace tesskar_test
-
-namespace tesskar_test {
-
-// Frame n (from 1) of a screen transcript: its header line and 25 rows.
-inline std::vector<std::string> frame(const std::string& transcript, int n) {
-    std::vector<std::string> rows;
-    std::istringstream in(transcript);
-    int seen = 0;
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("--- screen ", 0) == 0) ++seen;
-        if (seen == n) rows.push_back(line);
-        if (seen > n) break;
-    }
-    return rows;
-}
-
-inline bool frame_shows(const std::string& transcript, int n, const std::string& text) {
-    for (const auto& row : frame(transcript, n)) {
-        if (row.find(text) != std::string::npos) return true;
-    }
-    return false;
-}
 
 }  // namespace tesskar_test

@@ -7,12 +7,12 @@
 #include <algorithm>
 #include <array>
 
-#include "tests/kordu/kordu_rig.h"
+#include "tests/support/rig.h"
 
 namespace {
 
-using kordu_test::body;
-using kordu_test::body_entry;
+using rig::body;
+using rig::body_entry;
 
 constexpr std::array<uint8_t, 8> kHeader = {0x41, 0x21, 0x4B, 0x41, 0x00, 0x02, 0x00, 0x00};
 constexpr std::array<uint8_t, 4> kSignature = {0x41, 0x21, 0x4B, 0x41};

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -93,6 +94,59 @@ TEST(Rig, MachineChangesPersistAcrossRunsAndTraceIsPerRun) {
               "0 out 0066 4d\n1 out 0062 10\n2 out 0062 42\n3 in 0066 03\n4 in 0062 00\n");
     r.run(write_byte, "w");
     EXPECT_EQ(r.trace().substr(0, 2), "0 ");
+}
+
+// Frames are read from the transcript by number, header apart from the 25 rows, so a test
+// can neither take a header for a row nor count rows from the wrong end.
+TEST(Rig, FramesAreReadByNumberWithTheHeaderApartFromTheRows) {
+    rig::Rig r;
+    r.keys("a");
+    r.input("\n");
+    r.run(chatty, "chatty");
+    ASSERT_EQ(r.frame_count(), 2);
+    const rig::Frame wait = r.frame(0), exit = r.frame(1);
+    EXPECT_EQ(wait.header, "--- screen 1 wait cursor 1,7 underline");
+    EXPECT_EQ(exit.header, "--- screen 2 exit cursor 1,11 underline");
+    ASSERT_EQ(wait.rows.size(), 25u);
+    EXPECT_EQ(wait.rows[0], "");
+    EXPECT_EQ(wait.rows[1], "  Hello");
+    EXPECT_EQ(exit.rows[1], "  Hello1E61");
+    EXPECT_EQ(exit.rows[24], "");
+    EXPECT_TRUE(exit.shows("1E61"));
+    EXPECT_FALSE(wait.shows("1E61"));
+
+    EXPECT_EQ(r.find_frame("Hello"), 0);
+    EXPECT_EQ(r.find_frame("Hello", 1), 1);
+    EXPECT_EQ(r.find_frame("Hello", 2), -1);
+    EXPECT_EQ(r.find_frame("absent"), -1);
+
+    const rig::Frame past = r.frame(2);
+    EXPECT_EQ(past.header, "");
+    EXPECT_EQ(past.rows, std::vector<std::string>(25));
+}
+
+// A run of identical events is one trace line ending in (xN); it counts N times.
+TEST(Rig, EventsCountACollapsedRunAsManyTimesAsItHappened) {
+    rig::Rig r;
+    auto delays = [](pc::Pc& pc, int, char**) {
+        for (int i = 0; i < 5; ++i) pc.outb(0xED, 0);
+        pc.inb(0x66);
+        pc.outb(0xED, 1);
+        return 0;
+    };
+    r.run(delays, "d");
+    EXPECT_EQ(r.trace(), "0 out 00ed 00 (x5)\n5 in 0066 00\n6 out 00ed 01\n");
+    EXPECT_EQ(r.events("out 00ed").size(), 6u);
+    EXPECT_EQ(r.events("out 00ed 00"), std::vector<std::string>(5, "0 out 00ed 00 (x5)"));
+    EXPECT_EQ(r.events("in 0066"), std::vector<std::string>{"5 in 0066 00"});
+    EXPECT_TRUE(r.events("int 15").empty());
+}
+
+TEST(Rig, PokedBytesAreInTheAreaAndReadBackAsText) {
+    rig::Rig r;
+    r.poke(0xFC, std::string("A\0BC", 4));
+    EXPECT_EQ(r.machine().area_byte(0xFD), 0x00);
+    EXPECT_EQ(r.area_text(0xFC, 4), std::string("A\0BC", 4));
 }
 
 }  // namespace
