@@ -10,6 +10,7 @@
 #include <optional>
 #include <utility>
 
+#include "pc/trace.h"
 #include "terminal/terminal_host.h"
 #include "terminal/watched_script.h"
 #include "vnotebook/board.h"
@@ -17,15 +18,14 @@
 #include "vnotebook/machine_store.h"
 #include "vnotebook/screen_recorder.h"
 #include "vnotebook/script_host.h"
-#include "vnotebook/trace.h"
 
 namespace programs {
 
 namespace {
 
+using pc::Trace;
 using vnotebook::BadInput;
 using vnotebook::KeyScript;
-using vnotebook::Trace;
 
 constexpr int kBadSetup = 2;
 
