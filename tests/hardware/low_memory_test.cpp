@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "hardware/firmware_files.h"
+#include "hardware/open_machine.h"
 
 namespace {
 
@@ -112,6 +113,27 @@ TEST(LowMemory, AFileThatIsNotAWholeImageIsRefusedNamingIt) {
             EXPECT_EQ(std::string(e.what()).rfind(path + ": ", 0), 0u) << e.what();
         }
     }
+}
+
+// The machine is refused before any port is reached: physical memory is read first.
+TEST(OpenMachine, UnreadablePhysicalMemoryRefusesTheMachineNamingTheFile) {
+    hardware::FirmwarePaths paths;
+    paths.memory = "/nonexistent/mem";
+    try {
+        hardware::open_real_machine(nullptr, paths);
+        ADD_FAILURE() << "opened";
+    } catch (const hardware::HardwareDenied& e) {
+        EXPECT_EQ(std::string(e.what()), "/nonexistent/mem: No such file or directory");
+    }
+}
+
+// Without the kernel's SMBIOS files the low memory is read all the same.
+TEST(OpenMachine, MissingSmbiosFilesLeaveTheFirmwaresTable) {
+    ImageFile image;
+    image.bytes[0xF0000] = 0x5A;
+    image.save();
+    hardware::FirmwarePaths paths{image.path, "/nonexistent/entry", "/nonexistent/DMI"};
+    EXPECT_EQ(hardware::read_firmware(paths).bytes, image.bytes);
 }
 
 TEST(FirmwareFiles, AWholeFileIsReadUpToItsCapAndNotBeyond) {
