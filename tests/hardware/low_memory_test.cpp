@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <numeric>
 
 #include "hardware/firmware_files.h"
 #include "hardware/open_machine.h"
@@ -134,6 +135,36 @@ TEST(OpenMachine, MissingSmbiosFilesLeaveTheFirmwaresTable) {
     image.save();
     hardware::FirmwarePaths paths{image.path, "/nonexistent/entry", "/nonexistent/DMI"};
     EXPECT_EQ(hardware::read_firmware(paths).bytes, image.bytes);
+}
+
+// The kernel's copies are found by their paths and the table placed from them; a table file
+// larger than an SMBIOS 2 table can be is not read.
+TEST(OpenMachine, TheKernelsSmbiosCopiesArePlacedWhereTheToolsLook) {
+    ImageFile image;
+    image.put16(0x40E, 0x9FC0);
+    const std::vector<uint8_t> entry = {
+        '_', 'S', 'M', '_', 0x00, 0x1F, 2,    8,    0,    0,    0,    0,    0, 0, 0,   0,
+        '_', 'D', 'M', 'I', '_',  0x00, 0x10, 0x00, 0xF0, 0xBF, 0xFF, 0x0F, 1, 0, 0x28};
+    std::vector<uint8_t> fixed = entry;
+    fixed[0x15] = static_cast<uint8_t>(-std::accumulate(fixed.begin() + 0x10, fixed.end(), 0));
+    fixed[0x04] = static_cast<uint8_t>(-std::accumulate(fixed.begin(), fixed.end(), 0));
+    std::copy(fixed.begin(), fixed.end(), image.bytes.begin() + 0xF0100);
+    image.save();
+    const fs::path dir = fs::path(image.path).parent_path();
+    auto write = [&](const char* name, const std::vector<uint8_t>& bytes) {
+        std::ofstream((dir / name).string(), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        return (dir / name).string();
+    };
+    const std::vector<uint8_t> table(0x10, 0x7F);
+    const hardware::FirmwarePaths paths{image.path, write("entry", fixed), write("DMI", table)};
+    const hardware::LowMemory low = hardware::read_firmware(paths);
+    EXPECT_EQ(low.reserved, 0x9FBF0u);
+    EXPECT_EQ(low.bytes[0x9FBF0], 0x7F);
+
+    write("DMI", std::vector<uint8_t>(0x10000, 0x7F));
+    EXPECT_EQ(hardware::read_firmware(paths).reserved, 0x9FC00u);
 }
 
 TEST(FirmwareFiles, AWholeFileIsReadUpToItsCapAndNotBeyond) {
