@@ -3,6 +3,7 @@
 #include <x86emu.h>
 
 #include <memory>
+#include <new>
 
 namespace hardware {
 
@@ -141,6 +142,7 @@ BiosCallEnd BiosCall::call(uint8_t vector, pc::Regs& regs, pc::Memory& memory) {
     BiosCallEnd end;
     Context context{memory, bus_, end};
     const std::unique_ptr<x86emu_t, EmulatorDone> emu(x86emu_new(X86EMU_PERM_RWX, X86EMU_PERM_RW));
+    if (!emu) throw std::bad_alloc();
     emu->_private = &context;
     x86emu_set_memio_handler(emu.get(), memio);
     x86emu_set_code_handler(emu.get(), returned_to_stub);
