@@ -1,6 +1,7 @@
 #include "hardware/real_machine.h"
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <utility>
 
@@ -86,6 +87,20 @@ void RealMachine::int15(pc::Regs& regs, pc::Memory& memory) {
     if (!options_.trace) return;
     std::string line = pc::int15_event(before, regs, kind.wide);
     if (!sent) line += pc::kNotSent;
+    options_.trace->event(t, std::move(line));
+    if (!sent) trace_data(request_data(before, memory), t);
+}
+
+// "data 2000:0010 41 42 ...": what a held request would have handed the firmware.
+void RealMachine::trace_data(const RequestData& data, uint64_t t) {
+    if (data.bytes.empty()) return;
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "data %04X:%04X", data.at.seg, data.at.off);
+    std::string line = buf;
+    for (uint8_t b : data.bytes) {
+        std::snprintf(buf, sizeof buf, " %02x", b);
+        line += buf;
+    }
     options_.trace->event(t, std::move(line));
 }
 

@@ -3,7 +3,8 @@
 // BIOS (bios_call.h). Unless writes are allowed it is a dry run: a request that changes the
 // store or the firmware (store_requests.h) and the controller's write exchange
 // (ec_write_gate.h) are traced "not sent" and answered as a refusal, so the program reports a
-// failure and the trace shows what it would have written. cli and sti do nothing for a Linux
+// failure and the trace shows what it would have written (a held request's data in memory
+// follows it as a "data SEG:OFF xx xx ..." line). cli and sti do nothing for a Linux
 // process and are traced so. The trace's time is real time, in microseconds since the
 // machine was opened.
 #pragma once
@@ -16,6 +17,7 @@
 #include "hardware/ec_write_gate.h"
 #include "hardware/low_memory.h"
 #include "hardware/port_bus.h"
+#include "hardware/store_requests.h"
 #include "pc/hardware.h"
 #include "pc/trace.h"
 
@@ -45,6 +47,7 @@ class RealMachine final : public pc::Hardware {
   private:
     uint64_t now() const { return options_.clock(); }
     void run_bios(pc::Regs& regs, pc::Memory& memory, uint64_t t);
+    void trace_data(const RequestData& data, uint64_t t);
 
     std::unique_ptr<PortBus> bus_;
     LowMemory low_;

@@ -62,15 +62,20 @@ pc::Regs area_write() {
 
 TEST(DryRun, AStoreRequestIsNotSentAndAnsweredAsTheFirmwaresRefusal) {
     Rig rig(false);
+    const uint8_t area_start[] = {'S', 'N'};
+    rig.pc->memory().write(0x30010, area_start);
     pc::Regs r = area_write();
     rig.pc->int86(0x15, r);
     EXPECT_TRUE(r.carry);
     EXPECT_EQ(r.a.x(), 0x8604);
     EXPECT_EQ(rig.pc->memory().read8(0x20010), 0x00);  // the firmware never ran
+    std::string area = "0 data 3000:0010 53 4e";
+    for (int i = 2; i < 256; ++i) area += " 00";
     EXPECT_EQ(rig.trace_lines(),
               "0 int 15 AX=5F04 BX=3000 CX=00FF DX=0000 ESI=00000000 EDI=00000010 DS=0000 "
               "ES=2000 -> CF=1 AX=8604 BX=3000 CX=00FF DX=0000 ESI=00000000 EDI=00000010 "
-              "DS=0000 ES=2000 not sent\n");
+              "DS=0000 ES=2000 not sent\n" +
+                  area + "\n");
 }
 
 TEST(DryRun, ReadRequestsRunTheFirmwareAndWritesDoWhenAllowed) {
@@ -128,6 +133,49 @@ INSTANTIATE_TEST_SUITE_P(Cases, Requests,
                                          RequestCase{"tpm_write", 0xEA39, 0x0101, true},
                                          RequestCase{"unknown_function", 0x1234, 0, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct DataCase {
+    const char* name;
+    uint16_t ax, bx;
+    uint16_t seg, off;  // in DS:SI, or CX:DX for the model-data update
+    size_t bytes;       // shown
+};
+
+class HeldData : public testing::TestWithParam<DataCase> {};
+
+// A held write shows its data: records whole, a name up to its NUL, the model-data buffer as
+// long as its header says, nothing past the end of the segment; reads show none.
+TEST_P(HeldData, IsTheRequestsOwnBuffer) {
+    const DataCase& c = GetParam();
+    pc::Memory memory;
+    const uint32_t at = pc::FarPtr{c.seg, c.off}.linear();
+    for (uint32_t i = 0; i < 0x100; ++i) memory.write8(at + i, static_cast<uint8_t>(i + 1));
+    memory.write8(at + 5, 0x00);         // a name ends here
+    memory.write32(at + 8, 0x00000020);  // a model-data header: 20h bytes of model data
+    pc::Regs r;
+    r.a.set_x(c.ax);
+    r.b.set_x(c.bx);
+    r.ds = r.c.e = c.seg;
+    r.si.e = r.d.e = c.off;
+    const hardware::RequestData data = hardware::request_data(r, memory);
+    EXPECT_EQ(data.bytes.size(), c.bytes);
+    if (c.bytes == 0) return;
+    EXPECT_EQ(data.at, (pc::FarPtr{c.seg, c.off}));
+    EXPECT_EQ(data.bytes[0], 0x01);
+    EXPECT_EQ(data.bytes.back(), memory.read8(at + static_cast<uint32_t>(c.bytes) - 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HeldData,
+    testing::Values(DataCase{"serial_long_record", 0xE81A, 0, 0x1000, 0x0280, 34},
+                    DataCase{"asset_tag_record", 0xD821, 0, 0x1000, 0x0280, 34},
+                    DataCase{"sku_short_record", 0xE853, 1, 0x1000, 0x0280, 18},
+                    DataCase{"model_name_to_nul", 0xE847, 0, 0x1000, 0x0280, 6},
+                    DataCase{"model_data_buffer", 0x9610, 0x0198, 0x2000, 0x0000, 0x40},
+                    DataCase{"record_at_segment_end", 0xE81A, 0, 0x1000, 0xFFF0, 16},
+                    DataCase{"option_write_in_registers", 0xE845, 0x0101, 0x1000, 0, 0},
+                    DataCase{"a_read", 0xE819, 0, 0x1000, 0x0280, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DryRun, TheControllersWriteExchangeIsHeldAndAnsweredNotAccepted) {
     Rig rig(false);
