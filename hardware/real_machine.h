@@ -42,8 +42,6 @@ class RealMachine final : public pc::Hardware {
     void set_interrupt_flag(bool enabled) override;
     void int15(pc::Regs& regs, pc::Memory& memory) override;
 
-    bool allows_writes() const { return options_.allow_writes; }
-
   private:
     uint64_t now() const { return options_.clock(); }
     void run_bios(pc::Regs& regs, pc::Memory& memory, uint64_t t);
