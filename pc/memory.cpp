@@ -25,7 +25,7 @@ uint32_t paragraphs_for(size_t bytes) {
 
 }  // namespace
 
-Memory::Memory() : bytes_(kMemorySize, 0) {}
+Memory::Memory() : bytes_(kMemorySize, 0), heap_end_(kHeapEnd) {}
 
 uint8_t Memory::read8(uint32_t linear) const {
     return bytes_[wrap(linear)];
@@ -80,7 +80,7 @@ void Memory::load_rom(uint32_t linear, std::span<const uint8_t> bytes) {
 
 // First fit over the blocks in use, which are kept in address order.
 FarPtr Memory::alloc(size_t bytes) {
-    if (bytes > kHeapEnd - kHeapBase) return {};
+    if (heap_end_ < kHeapBase || bytes > heap_end_ - kHeapBase) return {};
     const uint32_t size = paragraphs_for(bytes);
     uint32_t base = kHeapBase;
     auto next = used_.begin();
@@ -88,10 +88,14 @@ FarPtr Memory::alloc(size_t bytes) {
         if (next->base - base >= size) break;
         base = next->base + next->size;
     }
-    if (next == used_.end() && kHeapEnd - base < size) return {};
+    if (next == used_.end() && (base > heap_end_ || heap_end_ - base < size)) return {};
     used_.insert(next, Block{base, size});
     std::fill_n(bytes_.begin() + base, size, uint8_t{0});
     return {static_cast<uint16_t>(base / kParagraph), 0};
+}
+
+void Memory::limit_heap(uint32_t linear) {
+    heap_end_ = std::min(heap_end_, linear / kParagraph * kParagraph);
 }
 
 void Memory::free(FarPtr p) {

@@ -49,6 +49,9 @@ class Memory {
     // handed out as seg:0000. Returns a null pointer when no block of that size is free.
     FarPtr alloc(size_t bytes);
     void free(FarPtr p);
+    // Ends the heap below linear (rounded down to a paragraph), where the machine keeps data of
+    // its own (a real BIOS's extended data area); blocks already handed out stay.
+    void limit_heap(uint32_t linear);
 
   private:
     struct Block {
@@ -57,6 +60,7 @@ class Memory {
     };
     std::vector<uint8_t> bytes_;
     std::vector<Block> used_;
+    uint32_t heap_end_;
 };
 
 }  // namespace pc

@@ -8,8 +8,12 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 
+#include "hardware/open_machine.h"
+#include "pc/trace.h"
 #include "terminal/terminal_host.h"
 #include "terminal/watched_script.h"
 #include "vnotebook/board.h"
@@ -17,15 +21,14 @@
 #include "vnotebook/machine_store.h"
 #include "vnotebook/screen_recorder.h"
 #include "vnotebook/script_host.h"
-#include "vnotebook/trace.h"
 
 namespace programs {
 
 namespace {
 
+using pc::Trace;
 using vnotebook::BadInput;
 using vnotebook::KeyScript;
-using vnotebook::Trace;
 
 constexpr int kBadSetup = 2;
 
@@ -69,9 +72,26 @@ class VirtualNotebook final : public Backend {
     vnotebook::Board board_;
 };
 
-// The one place the backend is chosen.
+// The real machine this process runs on, as root under Linux; a beep is its own speaker's.
+class RealHardware final : public Backend {
+  public:
+    explicit RealHardware(Trace* trace) : machine_(hardware::open_real_machine(trace)) {}
+
+    pc::Hardware& hardware() override { return *machine_; }
+    void set_bell(std::function<void()>) override {}
+
+  private:
+    std::unique_ptr<hardware::RealMachine> machine_;
+};
+
+// The one place the backend is chosen: PC_BACKEND=virtual (the default) or hardware.
 std::unique_ptr<Backend> open_backend(Trace* trace) {
-    return std::make_unique<VirtualNotebook>(trace);
+    const char* name = env("PC_BACKEND");
+    const std::string_view backend = name ? name : "virtual";
+    if (backend == "virtual") return std::make_unique<VirtualNotebook>(trace);
+    if (backend == "hardware") return std::make_unique<RealHardware>(trace);
+    throw BadInput("PC_BACKEND: unknown backend '" + std::string(backend) +
+                   "' (virtual or hardware)");
 }
 
 // The files and key script a run is given by the environment, checked before it starts.

@@ -20,7 +20,7 @@ unsigned ec_latency(const Machine& machine) {
 
 }  // namespace
 
-Board::Board(Machine& machine, Trace* trace)
+Board::Board(Machine& machine, pc::Trace* trace)
     : machine_(machine),
       trace_(trace),
       faults_(machine),
@@ -96,7 +96,7 @@ void Board::int15(pc::Regs& regs, pc::Memory& memory) {
     const Service* service = dispatch_int15(ctx, regs);
     clock_.advance(kInt15Us);
     if (!trace_) return;
-    trace_->event(t, int15_event(before, regs, service ? service->wide : kWideNone));
+    trace_->event(t, pc::int15_event(before, regs, service ? service->wide : kWideNone));
 }
 
 void Board::beep(uint64_t started, unsigned hz, unsigned ms) {

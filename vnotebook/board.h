@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "pc/hardware.h"
+#include "pc/trace.h"
 #include "vnotebook/clock.h"
 #include "vnotebook/embedded_controller.h"
 #include "vnotebook/fault_plan.h"
@@ -17,7 +18,6 @@
 #include "vnotebook/keyboard_controller.h"
 #include "vnotebook/machine.h"
 #include "vnotebook/pci_config.h"
-#include "vnotebook/trace.h"
 
 namespace vnotebook {
 
@@ -26,7 +26,7 @@ class Board final : public pc::Hardware {
     static constexpr uint64_t kBusCycleUs = 1;  // every port access; port EDh is only this
     static constexpr uint64_t kInt15Us = 20;    // a firmware request
 
-    explicit Board(Machine& machine, Trace* trace = nullptr);
+    explicit Board(Machine& machine, pc::Trace* trace = nullptr);
     // A tone still sounding when the run ends is traced then.
     ~Board() override;
 
@@ -50,7 +50,7 @@ class Board final : public pc::Hardware {
     void beep(uint64_t started, unsigned hz, unsigned ms);
 
     Machine& machine_;
-    Trace* trace_;
+    pc::Trace* trace_;
     std::function<void()> bell_;
     VirtualClock clock_;
     FaultPlan faults_;

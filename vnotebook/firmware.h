@@ -9,6 +9,7 @@
 
 #include "pc/memory.h"
 #include "pc/regs.h"
+#include "pc/trace.h"
 #include "vnotebook/machine.h"
 
 namespace vnotebook {
@@ -39,10 +40,10 @@ inline void answer_success(pc::Regs& r) {
     r.a.set_h(0x00);
 }
 
-// Registers a request passes in their 32-bit form; the trace shows them as EDI=/ESI=.
-inline constexpr uint8_t kWideNone = 0;
-inline constexpr uint8_t kWideDi = 1;
-inline constexpr uint8_t kWideSi = 2;
+// Registers a request passes in their 32-bit form, as the trace names them.
+using pc::kWideDi;
+using pc::kWideNone;
+using pc::kWideSi;
 
 struct Service {
     uint16_t ax;    // the function as the caller puts it in AX (or AH<<8 with match_ah)

@@ -118,6 +118,21 @@ TEST(Allocator, RunsOutBelowVideoMemory) {
     EXPECT_FALSE(m.alloc(1).is_null());
 }
 
+// On real hardware the extended BIOS data area sits just below video memory: no block may
+// reach into it, and a limit above the current one never raises it again.
+TEST(Allocator, ALimitedHeapEndsBelowTheLimit) {
+    Memory m;
+    m.limit_heap(0x9FC08);  // not on a paragraph: rounded down
+    m.limit_heap(0x9FFFF);
+    EXPECT_TRUE(m.alloc(0x9FC00 - 0x10000 + 1).is_null());
+    const FarPtr all = m.alloc(0x9FC00 - 0x10000);
+    EXPECT_EQ(all, (FarPtr{0x1000, 0}));
+    EXPECT_TRUE(m.alloc(1).is_null());
+    m.limit_heap(0x8000);  // below the heap base: nothing at all
+    m.free(all);
+    EXPECT_TRUE(m.alloc(1).is_null());
+}
+
 TEST(Allocator, FreeingNullIsHarmlessAndAStrangePointerIsAnError) {
     Memory m;
     EXPECT_NO_THROW(m.free(FarPtr{}));

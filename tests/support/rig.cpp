@@ -10,11 +10,11 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "pc/trace.h"
 #include "vnotebook/board.h"
 #include "vnotebook/key_script.h"
 #include "vnotebook/screen_recorder.h"
 #include "vnotebook/script_host.h"
-#include "vnotebook/trace.h"
 
 namespace rig {
 
@@ -123,7 +123,7 @@ RunResult Rig::run(pc::ProgramEntry entry, std::string_view name,
     std::ostringstream out, err, console, frames, trace_text;
     RunResult result;
     {
-        vnotebook::Trace trace(trace_text);
+        pc::Trace trace(trace_text);
         vnotebook::Board board(*impl_->machine, &trace);
         vnotebook::ScriptHost host(std::exchange(impl_->script, {}), {in, out, err}, &console);
         vnotebook::ScreenRecorder recorder(host, frames);

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "pc/trace.h"
 #include "vnotebook/board.h"
 #include "vnotebook/machine.h"
-#include "vnotebook/trace.h"
 
 namespace board_test {
 
@@ -20,7 +20,7 @@ struct Board {
                    const std::vector<std::pair<std::string, std::string>>& props = {})
         : machine(vnotebook::Machine::in_memory(profile)) {
         for (const auto& [k, v] : props) machine->set(k, v);
-        trace = std::make_unique<vnotebook::Trace>(trace_text);
+        trace = std::make_unique<pc::Trace>(trace_text);
         board = std::make_unique<vnotebook::Board>(*machine, trace.get());
     }
 
@@ -34,7 +34,7 @@ struct Board {
 
     std::unique_ptr<vnotebook::Machine> machine;
     std::ostringstream trace_text;
-    std::unique_ptr<vnotebook::Trace> trace;
+    std::unique_ptr<pc::Trace> trace;
     std::unique_ptr<vnotebook::Board> board;
 };
 

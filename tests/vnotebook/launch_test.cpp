@@ -195,6 +195,7 @@ TEST_F(Launch, BadSetupIsOneLineOnStderrAndStatus2BeforeTheProgramRuns) {
     };
     const Row rows[] = {
         {"bad key", {{"VNOTEBOOK_KEYS", "Esc Bogus"}}, nullptr},
+        {"unknown backend", {{"PC_BACKEND", "hardwre"}}, nullptr},
         {"trace path", {{"VNOTEBOOK_TRACE", "/nonexistent/dir/trace"}}, nullptr},
         {"screen path", {{"VNOTEBOOK_SCREEN", "/nonexistent/dir/screen"}}, nullptr},
         {"short area", {}, [](const fs::path& m) { fs::resize_file(m / "area.bin", 255); }},

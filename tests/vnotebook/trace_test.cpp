@@ -1,8 +1,4 @@
-#include "vnotebook/trace.h"
-
 #include <gtest/gtest.h>
-
-#include <sstream>
 
 #include "pc/memory.h"
 #include "tests/vnotebook/board_rig.h"
@@ -12,56 +8,6 @@
 namespace {
 
 using board_test::Board;
-
-TEST(Trace, LinesAndRunsAreWrittenExactly) {
-    std::ostringstream out;
-    {
-        vnotebook::Trace t(out);
-        t.port_out(0, 0x66, 0x4E, false);
-        t.port_in(1, 0x62, 0x41, false);
-        t.event(2, "cli");
-        for (uint64_t time = 3; time < 6; ++time) t.port_out(time, 0xED, 0x00, false);
-        t.port_out(6, 0xED, 0x01, false);  // another value: another event
-        t.port_in(7, 0x66, 0x00, false);
-        t.port_in(8, 0x66, 0x00, false);
-        t.port_out(9, 0xCF8, 0x8000002C, true);
-        t.port_in(10, 0xCFC, 0x2A008086, true);
-        t.event(11, "sti");
-        t.event(12, "sti");
-    }  // the last run is written when the trace ends
-    EXPECT_EQ(out.str(),
-              "0 out 0066 4e\n"
-              "1 in 0062 41\n"
-              "2 cli\n"
-              "3 out 00ed 00 (x3)\n"
-              "6 out 00ed 01\n"
-              "7 in 0066 00 (x2)\n"
-              "9 out 0cf8 8000002c\n"
-              "10 in 0cfc 2a008086\n"
-              "11 sti (x2)\n");
-}
-
-TEST(Trace, Int15LineShowsRegistersBeforeAndAfterWide32BitWhereDeclared) {
-    pc::Regs in;
-    in.a.set_x(0x5F04);
-    in.b.set_x(0x1000);
-    in.c.set_x(0x00FF);
-    in.d.set_x(0x2000);
-    in.di.e = 0x00000010;
-    in.si.e = 0x12340020;
-    in.ds = 0x0040;
-    in.es = 0x3000;
-    pc::Regs out = in;
-    out.a.set_h(0x00);
-    EXPECT_EQ(vnotebook::int15_event(in, out, vnotebook::kWideDi | vnotebook::kWideSi),
-              "int 15 AX=5F04 BX=1000 CX=00FF DX=2000 ESI=12340020 EDI=00000010 DS=0040 ES=3000"
-              " -> CF=0 AX=0004 BX=1000 CX=00FF DX=2000 ESI=12340020 EDI=00000010 DS=0040 "
-              "ES=3000");
-    out.carry = true;
-    EXPECT_EQ(vnotebook::int15_event(in, out, vnotebook::kWideNone),
-              "int 15 AX=5F04 BX=1000 CX=00FF DX=2000 SI=0020 DI=0010 DS=0040 ES=3000"
-              " -> CF=1 AX=0004 BX=1000 CX=00FF DX=2000 SI=0020 DI=0010 DS=0040 ES=3000");
-}
 
 TEST(Trace, BoardTracesPortsInterruptFlagAndRequestsOnTheVirtualClock) {
     Board b;

@@ -1,11 +1,9 @@
-#include "vnotebook/trace.h"
+#include "pc/trace.h"
 
 #include <cstdio>
 #include <utility>
 
-#include "vnotebook/firmware.h"
-
-namespace vnotebook {
+namespace pc {
 
 namespace {
 
@@ -38,16 +36,16 @@ std::string int15_event(const pc::Regs& in, const pc::Regs& out, uint8_t wide) {
     return line;
 }
 
-void Trace::port_in(uint64_t time, uint16_t port, uint32_t value, bool wide) {
-    record(time, {Kind::in, wide, port, value, {}});
+void Trace::port_in(uint64_t time, uint16_t port, uint32_t value, bool wide, bool sent) {
+    record(time, {Kind::in, wide, sent, port, value, {}});
 }
 
-void Trace::port_out(uint64_t time, uint16_t port, uint32_t value, bool wide) {
-    record(time, {Kind::out, wide, port, value, {}});
+void Trace::port_out(uint64_t time, uint16_t port, uint32_t value, bool wide, bool sent) {
+    record(time, {Kind::out, wide, sent, port, value, {}});
 }
 
 void Trace::event(uint64_t time, std::string text) {
-    record(time, {Kind::text, false, 0, 0, std::move(text)});
+    record(time, {Kind::text, false, true, 0, 0, std::move(text)});
 }
 
 void Trace::record(uint64_t time, Event e) {
@@ -77,10 +75,11 @@ void Trace::write_pending() {
         std::snprintf(buf, sizeof buf, "%s %04x %0*x", e.kind == Kind::in ? "in" : "out", e.port,
                       e.wide ? 8 : 2, e.value);
         out_ << buf;
+        if (!e.sent) out_ << kNotSent;
     }
     if (pending_count_ > 1) out_ << " (x" << pending_count_ << ')';
     out_ << '\n';
     pending_.reset();
 }
 
-}  // namespace vnotebook
+}  // namespace pc

@@ -1,17 +1,27 @@
-// The event trace of a run (VNOTEBOOK_TRACE): one line per event, the virtual time in
-// microseconds, a blank and the event; a run of identical events is one line with the first
-// time and " (xN)". Port events are kept as numbers and only formatted when written, so
-// tracing a busy wait costs a comparison per access.
+// The event trace of a run (VNOTEBOOK_TRACE): one line per event, the time in microseconds, a
+// blank and the event; a run of identical events is one line with the first time and " (xN)".
+// Port events are kept as numbers and only formatted when written, so tracing a busy wait
+// costs a comparison per access. Both backends write it, so a run on the virtual notebook and
+// one on real hardware can be compared line by line; each backend says what its time is.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "pc/regs.h"
 
-namespace vnotebook {
+namespace pc {
+
+// Registers a request passes in their 32-bit form; the trace shows them as EDI=/ESI=.
+inline constexpr uint8_t kWideNone = 0;
+inline constexpr uint8_t kWideDi = 1;
+inline constexpr uint8_t kWideSi = 2;
+
+// Ends the line of an event that was held back from the machine (a dry run on hardware).
+inline constexpr std::string_view kNotSent = " not sent";
 
 // "int 15 AX=.. BX=.. CX=.. DX=.. SI=.. DI=.. DS=.. ES=.. -> CF=c AX=.. ...": the request's
 // registers before and after; those named in wide (kWideDi, kWideSi) as EDI=/ESI=.
@@ -24,8 +34,10 @@ class Trace {
     Trace& operator=(const Trace&) = delete;
     ~Trace() { flush(); }
 
-    void port_in(uint64_t time, uint16_t port, uint32_t value, bool wide);
-    void port_out(uint64_t time, uint16_t port, uint32_t value, bool wide);
+    // sent == false: the access was held back from the machine ("out 0066 4d not sent"); a
+    // held read shows the value the program was given instead.
+    void port_in(uint64_t time, uint16_t port, uint32_t value, bool wide, bool sent = true);
+    void port_out(uint64_t time, uint16_t port, uint32_t value, bool wide, bool sent = true);
     // Any other event, already formatted ("cli", "beep 500 100", "int 15 ...").
     void event(uint64_t time, std::string text);
 
@@ -37,6 +49,7 @@ class Trace {
     struct Event {
         Kind kind;
         bool wide;
+        bool sent;
         uint16_t port;
         uint32_t value;
         std::string text;
@@ -52,4 +65,4 @@ class Trace {
     uint64_t pending_count_ = 0;
 };
 
-}  // namespace vnotebook
+}  // namespace pc
