@@ -28,15 +28,17 @@ struct FieldPage {
     char key;  // the menu key, upper case
     int line_feeds;
     std::string_view label;
-    uint8_t offset;  // the notebook model page takes offset and length from the layout
-    uint8_t bytes;
-    Kind kind;
-    std::string_view closing;
-    std::string_view length_text;  // empty: the length in bytes, then " bytes"
-    char lowest, highest;          // digit keys accepted by the one-digit kinds
-    Selections selections;
-    ChangeFlag flag;
-    int message_row, message_column;  // from the field's first cell
+    uint8_t offset = 0;  // the notebook model page takes offset and length from the layout
+    uint8_t bytes = 0;
+    Kind kind = Kind::text;
+    std::string_view closing = "]\n";
+    std::string_view length_text = {};  // empty: the length in bytes, then " bytes"
+    char lowest = 0;                    // digit keys accepted by the one-digit kinds
+    char highest = 0;
+    Selections selections = Selections::none;
+    ChangeFlag flag = ChangeFlag::platform;
+    int message_row = 10;  // from the field's first cell
+    int message_column = -22;
 };
 
 std::span<const FieldPage> field_pages();

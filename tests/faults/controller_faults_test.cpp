@@ -17,7 +17,15 @@
 namespace {
 
 // Small loop bounds: a silent controller costs a few hundred polls, not hours.
-constexpr tesskar::EcLimits kTestLimits = {3, 4, 3, 8, 6, 8, 2, 8};
+constexpr tesskar::EcLimits kTestLimits = {.write_attempts = 3,
+                                           .write_sends = 4,
+                                           .fe_reads = 3,
+                                           .output_polls = 8,
+                                           .answer_waits = 6,
+                                           .flush_polls = 8,
+                                           .delay_writes = 2,
+                                           .input_empty_polls = 8,
+                                           .first_answer_waits = 16};
 
 class TestLimits {
   public:

@@ -51,6 +51,14 @@ class ShrunkLimits {
     ~ShrunkLimits() { tesskar::ec_limits() = tesskar::kEcLimits; }
 };
 
-inline constexpr tesskar::EcLimits kSmallLimits = {5, 4, 3, 8, 6, 8, 2, 8};
+inline constexpr tesskar::EcLimits kSmallLimits = {.write_attempts = 5,
+                                                   .write_sends = 4,
+                                                   .fe_reads = 3,
+                                                   .output_polls = 8,
+                                                   .answer_waits = 6,
+                                                   .flush_polls = 8,
+                                                   .delay_writes = 2,
+                                                   .input_empty_polls = 8,
+                                                   .first_answer_waits = 16};
 
 }  // namespace tesskar_test
