@@ -19,7 +19,6 @@ std::optional<uint32_t> buffer_at(uint16_t seg, uint32_t offset, uint32_t size) 
 }
 
 void read_byte(ServiceContext& ctx, pc::Regs& r) {
-    if (ctx.inject_failure("5F01", r)) return;
     if (!buffer_at(r.es, r.di.e, kAreaWorkBufferSize)) return answer_failure(r, kAreaBadBuffer);
     if (r.d.x() > 0xFF) return answer_failure(r, kAreaBadOffset);
     r.b.set_l(ctx.machine.area_byte(static_cast<uint8_t>(r.d.x())));
@@ -28,7 +27,6 @@ void read_byte(ServiceContext& ctx, pc::Regs& r) {
 
 // The image holds offset i at its byte i; only CH..CL reach the store, in one write.
 void write_area(ServiceContext& ctx, pc::Regs& r) {
-    if (ctx.inject_failure("5F04", r)) return;
     const std::optional<uint32_t> image = buffer_at(r.b.x(), r.di.e, sizeof(Area));
     if (!image || !buffer_at(r.d.x(), r.si.e, kAreaWorkBufferSize))
         return answer_failure(r, kAreaBadBuffer);
@@ -41,8 +39,8 @@ void write_area(ServiceContext& ctx, pc::Regs& r) {
 }
 
 constexpr std::array kServices = {
-    Service{kAreaReadByte, false, read_byte, kWideDi},
-    Service{kAreaWrite, false, write_area, kWideDi | kWideSi},
+    Service{.ax = kAreaReadByte, .handler = read_byte, .wide = kWideDi},
+    Service{.ax = kAreaWrite, .handler = write_area, .wide = kWideDi | kWideSi},
 };
 
 }  // namespace

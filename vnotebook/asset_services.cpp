@@ -90,16 +90,6 @@ constexpr std::array kProperties = {
                  "status byte the next VPro commit (E854h BL=4) installs, or none", pending_value},
 };
 
-std::string hex(uint32_t v, int width) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string s;
-    do {
-        s.insert(s.begin(), kDigits[v & 0xF]);
-        v >>= 4;
-    } while (v != 0 || static_cast<int>(s.size()) < width);
-    return s;
-}
-
 uint32_t number(const Machine& m, std::string_view key) {
     return parse_hex(m.get(key)).value_or(0);
 }
@@ -144,14 +134,6 @@ std::optional<std::string> decode(const std::vector<uint8_t>& rec, RecordLayout 
     return text;
 }
 
-// A request fails on demand by its function (fail.E845) or by function and selector
-// (fail.E845.1).
-bool injected(ServiceContext& ctx, pc::Regs& r, std::string_view function,
-              std::optional<uint32_t> selector = std::nullopt) {
-    if (ctx.inject_failure(function, r)) return true;
-    return selector && ctx.inject_failure(std::string(function) + "." + hex(*selector, 1), r);
-}
-
 // Answers a record read from the property, always in the long layout.
 void answer_record(ServiceContext& ctx, pc::Regs& r, std::string_view key) {
     write_bytes(ctx.memory, caller_buffer(r), encode(ctx.machine.get(key), kLong));
@@ -173,35 +155,29 @@ bool guarded(pc::Regs& r, uint16_t word, uint16_t expected) {
 // --- the services -------------------------------------------------------------------------
 
 void read_system_id(ServiceContext& ctx, pc::Regs& r) {
-    if (injected(ctx, r, "E800")) return;
     r.b.set_x(static_cast<uint16_t>(number(ctx.machine, "asset.system_id")));
 }
 
 void read_serial(ServiceContext& ctx, pc::Regs& r) {
-    if (injected(ctx, r, "E819")) return;
     answer_record(ctx, r, "asset.serial");
 }
 
 void write_serial(ServiceContext& ctx, pc::Regs& r) {
-    if (injected(ctx, r, "E81A")) return;
     if (!guarded(r, r.di.x(), kaldor::settings::kTagWriteGuard)) return;
     bool short_only = ctx.machine.get("asset.serial_layout") == "short";
     take_record(ctx, r, "asset.serial", short_only ? kShort : kLong);
 }
 
 void read_asset_tag(ServiceContext& ctx, pc::Regs& r) {
-    if (injected(ctx, r, "D820")) return;
     answer_record(ctx, r, "asset.tag");
 }
 
 void write_asset_tag(ServiceContext& ctx, pc::Regs& r) {
-    if (injected(ctx, r, "D821")) return;
     if (!guarded(r, r.di.x(), kaldor::settings::kTagWriteGuard)) return;
     take_record(ctx, r, "asset.tag", kLong);
 }
 
 void read_model(ServiceContext& ctx, pc::Regs& r) {
-    if (injected(ctx, r, "E830")) return;
     std::string name = ctx.machine.get("asset.model");
     std::vector<uint8_t> block(name.begin(), name.end());
     block.push_back(0);
@@ -211,7 +187,6 @@ void read_model(ServiceContext& ctx, pc::Regs& r) {
 }
 
 void write_model(ServiceContext& ctx, pc::Regs& r) {
-    if (injected(ctx, r, "E847")) return;
     auto bytes = read_bytes(ctx.memory, caller_buffer(r), kModelNameSize);
     auto end = std::find(bytes.begin(), bytes.end(), uint8_t{0});
     std::string name(bytes.begin(), end);
@@ -221,73 +196,71 @@ void write_model(ServiceContext& ctx, pc::Regs& r) {
 
 void option_byte(ServiceContext& ctx, pc::Regs& r) {
     uint8_t sub = r.b.l();
-    if (injected(ctx, r, "E845", sub)) return;
     std::string_view key;
     if (r.c.x() == kChannelIndex) key = "asset.channel";
     if (r.c.x() == kWallpaperIndex) key = "asset.wallpaper";
     if (key.empty() || sub > 1) return answer_failure(r, kUnknownFunction);
     if (sub == 0) return r.b.set_h(static_cast<uint8_t>(number(ctx.machine, key)));
-    ctx.machine.set(key, hex(r.b.h(), 2));
+    ctx.machine.set(key, format_hex(r.b.h(), 2));
 }
 
 // SKU number and MBSN: BX 0 reads, BX 1 writes the short record.
-void short_record(ServiceContext& ctx, pc::Regs& r, std::string_view function,
-                  std::string_view key) {
+void short_record(ServiceContext& ctx, pc::Regs& r, std::string_view key) {
     uint16_t sub = r.b.x();
-    if (injected(ctx, r, function, sub)) return;
     if (sub == 0) return answer_record(ctx, r, key);
     if (sub == 1) return take_record(ctx, r, key, kShort);
     answer_failure(r, kUnknownFunction);
 }
 
 void mbsn(ServiceContext& ctx, pc::Regs& r) {
-    short_record(ctx, r, "E852", "asset.mbsn");
+    short_record(ctx, r, "asset.mbsn");
 }
 void sku(ServiceContext& ctx, pc::Regs& r) {
-    short_record(ctx, r, "E853", "asset.sku");
+    short_record(ctx, r, "asset.sku");
 }
 
 void tpm(ServiceContext& ctx, pc::Regs& r) {
     uint8_t sub = r.b.l();
-    if (injected(ctx, r, "EA39", sub)) return;
     if (!guarded(r, r.d.x(), kaldor::settings::kTpmGuard)) return;
     if (sub == 0) return r.b.set_l(ctx.machine.get("asset.tpm") == "on" ? 1 : 0);
     if (sub != 1 || r.b.h() > 1) return answer_failure(r, kUnknownFunction);
     ctx.machine.set("asset.tpm", r.b.h() == 1 ? "on" : "off");
 }
 
-// VPro: a set, a reset or a lock is pending (a set or a reset shows state bits 3,
-// uncommitted) until the commit installs it.
+// VPro: a set, a reset or a lock is pending (a set or a reset shows the uncommitted state)
+// until the commit installs it.
 void vpro(ServiceContext& ctx, pc::Regs& r) {
     uint8_t sub = r.b.l();
-    if (injected(ctx, r, "E854", sub)) return;
     Machine& m = ctx.machine;
     if (m.get("vpro.supported") != "true") return answer_failure(r, kUnknownFunction);
     uint8_t status = static_cast<uint8_t>(number(m, "vpro.status"));
     std::string pending = m.get("vpro.pending");
     uint8_t effective =
         pending == "none" ? status : static_cast<uint8_t>(number(m, "vpro.pending"));
-    const bool locked = status & 0x80;
+    const bool locked = status & kVProDescriptorLocked;
     // Status and pending change go together, so a killed run never leaves one without the other.
     auto install = [&](uint8_t new_status, std::optional<uint8_t> new_pending) {
-        m.set_all({{"vpro.status", hex(new_status, 2)},
-                   {"vpro.pending", new_pending ? hex(*new_pending, 2) : "none"}});
+        m.set_all({{"vpro.status", format_hex(new_status, 2)},
+                   {"vpro.pending", new_pending ? format_hex(*new_pending, 2) : "none"}});
     };
     switch (sub) {
         case 0: return r.b.set_h(status);
         case 1: {
             if (r.b.h() > 1) return answer_failure(r, kUnknownFunction);
             if (locked) return answer_failure(r, kVProLocked);
-            if ((effective & 3) == r.b.h()) return answer_failure(r, kVProAlreadySet);
-            return install(status | 3, static_cast<uint8_t>((effective & ~3) | r.b.h()));
+            if ((effective & kVProStateMask) == r.b.h()) return answer_failure(r, kVProAlreadySet);
+            return install(status | kVProUncommitted,
+                           static_cast<uint8_t>((effective & ~kVProStateMask) | r.b.h()));
         }
         case 2:
-            if (locked || (status & 3) > 1) return answer_failure(r, kVProLockFailed);
-            return install(status, static_cast<uint8_t>(effective | 0x80));
+            if (locked || (status & kVProStateMask) > kVProEnabled)
+                return answer_failure(r, kVProLockFailed);
+            return install(status, static_cast<uint8_t>(effective | kVProDescriptorLocked));
         case 3:
             // The reset drops any pending change; the commit installs the disabled state.
             if (locked) return answer_failure(r, kVProLocked);
-            return install(status | 3, static_cast<uint8_t>(status & ~3));
+            return install(status | kVProUncommitted,
+                           static_cast<uint8_t>(status & ~kVProStateMask));
         case 4:
             // The commit installs the pending status at once; the machine does not restart.
             if (pending == "none") return;
@@ -297,18 +270,18 @@ void vpro(ServiceContext& ctx, pc::Regs& r) {
 }
 
 constexpr std::array kServices = {
-    Service{0xE800, false, read_system_id},
-    Service{0xE819, false, read_serial},
-    Service{0xE81A, false, write_serial},
-    Service{0xD820, false, read_asset_tag},
-    Service{0xD821, false, write_asset_tag},
-    Service{0xE830, false, read_model},
-    Service{0xE845, false, option_byte},
-    Service{0xE847, false, write_model},
-    Service{0xE852, false, mbsn},
-    Service{0xE853, false, sku},
-    Service{0xE854, false, vpro},
-    Service{0xEA39, false, tpm},
+    Service{.ax = 0xE800, .handler = read_system_id},
+    Service{.ax = 0xE819, .handler = read_serial},
+    Service{.ax = 0xE81A, .handler = write_serial},
+    Service{.ax = 0xD820, .handler = read_asset_tag},
+    Service{.ax = 0xD821, .handler = write_asset_tag},
+    Service{.ax = 0xE830, .handler = read_model},
+    Service{.ax = 0xE845, .handler = option_byte, .selector = Selector::bl},
+    Service{.ax = 0xE847, .handler = write_model},
+    Service{.ax = 0xE852, .handler = mbsn, .selector = Selector::bx},
+    Service{.ax = 0xE853, .handler = sku, .selector = Selector::bx},
+    Service{.ax = 0xE854, .handler = vpro, .selector = Selector::bl},
+    Service{.ax = 0xEA39, .handler = tpm, .selector = Selector::bl},
 };
 
 }  // namespace

@@ -16,6 +16,12 @@ inline constexpr uint8_t kVProAlreadySet = 0x80;
 inline constexpr uint8_t kVProLocked = 0x82;
 inline constexpr uint8_t kVProLockFailed = 0x83;
 
+// The VPro status byte: bits 0-1 the state, bit 7 the descriptor lock.
+inline constexpr uint8_t kVProStateMask = 0x03;
+inline constexpr uint8_t kVProEnabled = 0x01;
+inline constexpr uint8_t kVProUncommitted = 0x03;  // a set or a reset waits for the commit
+inline constexpr uint8_t kVProDescriptorLocked = 0x80;
+
 // Where the model-name read leaves the name: a block of the BIOS ROM the program cannot
 // write, at F800:0000.
 inline constexpr uint32_t kModelNameBlock = 0xF8000;

@@ -36,11 +36,4 @@ std::optional<uint8_t> FaultPlan::take(std::string_view request) {
     return rule.ah;
 }
 
-bool ServiceContext::inject_failure(std::string_view request, pc::Regs& regs) {
-    const auto ah = faults.take(request);
-    if (!ah) return false;
-    answer_failure(regs, *ah);
-    return true;
-}
-
 }  // namespace vnotebook

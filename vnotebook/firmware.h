@@ -16,15 +16,12 @@ namespace vnotebook {
 
 class FaultPlan;
 
-// What a service handler may touch.
+// What a service handler may touch. The fault plan is the dispatcher's: it answers a
+// planned failure before the handler runs.
 struct ServiceContext {
     Machine& machine;
     pc::Memory& memory;
     FaultPlan& faults;
-
-    // The fault property `fail.REQ=AH[/N]` for this request, counted per run: when it fires,
-    // carry is set, AH holds the code and the handler must return at once.
-    bool inject_failure(std::string_view request, pc::Regs& regs);
 };
 
 using ServiceHandler = void (*)(ServiceContext&, pc::Regs&);
@@ -45,11 +42,15 @@ using pc::kWideDi;
 using pc::kWideNone;
 using pc::kWideSi;
 
+// Where a function carries the selector of its requests, and how the fault property names
+// it: fail.E845.1 from BL, fail.9610.0098 from BX in four digits.
+enum class Selector : uint8_t { none, bl, bx, bx_word };
+
 struct Service {
-    uint16_t ax;    // the function as the caller puts it in AX (or AH<<8 with match_ah)
-    bool match_ah;  // true: only AH is compared
+    uint16_t ax;  // the function as the caller puts it in AX
     ServiceHandler handler;
     uint8_t wide = kWideNone;  // kWideDi | kWideSi
+    Selector selector = Selector::none;
 };
 
 // A machine property a module keeps (see `vnotebook help`). A name ending in '*' is a

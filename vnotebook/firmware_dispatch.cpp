@@ -1,6 +1,11 @@
 #include "vnotebook/firmware_dispatch.h"
 
+#include <optional>
 #include <span>
+#include <string>
+
+#include "vnotebook/fault_plan.h"
+#include "vnotebook/properties.h"
 
 namespace vnotebook {
 
@@ -9,8 +14,25 @@ namespace {
 using ModuleTable = std::span<const Service> (*)();
 constexpr ModuleTable kModules[] = {area_services, model_data_services, asset_services};
 
-bool matches(const Service& s, const pc::Regs& regs) {
-    return s.match_ah ? (s.ax >> 8) == regs.a.h() : s.ax == regs.a.x();
+// The selector of this request as its fault property writes it, if the function has one.
+std::optional<std::string> selector_text(Selector selector, const pc::Regs& regs) {
+    switch (selector) {
+        case Selector::none: return std::nullopt;
+        case Selector::bl: return format_hex(regs.b.l());
+        case Selector::bx: return format_hex(regs.b.x());
+        case Selector::bx_word: return format_hex(regs.b.x(), 4);
+    }
+    return std::nullopt;
+}
+
+// A planned failure of the whole function (fail.E845) comes before one of its request
+// (fail.E845.1); only the one that fires is counted.
+std::optional<uint8_t> planned_failure(FaultPlan& faults, const Service& s, const pc::Regs& regs) {
+    const std::string function = format_hex(s.ax, 4);
+    if (const auto ah = faults.take(function)) return ah;
+    if (const auto selector = selector_text(s.selector, regs))
+        return faults.take(function + "." + *selector);
+    return std::nullopt;
 }
 
 }  // namespace
@@ -18,9 +40,12 @@ bool matches(const Service& s, const pc::Regs& regs) {
 const Service* dispatch_int15(ServiceContext& ctx, pc::Regs& regs) {
     for (ModuleTable module : kModules) {
         for (const Service& s : module()) {
-            if (!matches(s, regs)) continue;
+            if (s.ax != regs.a.x()) continue;
             regs.carry = false;  // a service sets carry only when it fails
-            s.handler(ctx, regs);
+            if (const auto ah = planned_failure(ctx.faults, s, regs))
+                answer_failure(regs, *ah);
+            else
+                s.handler(ctx, regs);
             return &s;
         }
     }

@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
-#include <charconv>
 #include <string>
 
 #include "vnotebook/firmware.h"
@@ -72,7 +70,6 @@ std::optional<uint32_t> caller_block(ServiceContext& ctx, pc::Regs& r, uint32_t 
 }
 
 void size_query(ServiceContext& ctx, pc::Regs& r) {
-    if (ctx.inject_failure("9610.0098", r)) return;
     auto base = caller_block(ctx, r, kHeaderSize);
     if (!base) return;
     uint32_t size = model_geometry(ctx.machine).size;
@@ -81,7 +78,6 @@ void size_query(ServiceContext& ctx, pc::Regs& r) {
 }
 
 void read_model_data(ServiceContext& ctx, pc::Regs& r) {
-    if (ctx.inject_failure("9610.0298", r)) return;
     auto image = model_data_image(ctx.machine);
     auto base = caller_block(ctx, r, kHeaderSize + image.size());
     if (!base) return;
@@ -90,7 +86,6 @@ void read_model_data(ServiceContext& ctx, pc::Regs& r) {
 }
 
 void update_model_data(ServiceContext& ctx, pc::Regs& r) {
-    if (ctx.inject_failure("9610.0198", r)) return;
     std::vector<uint8_t> data(model_geometry(ctx.machine).size);
     auto base = caller_block(ctx, r, kHeaderSize + data.size());
     if (!base) return;
@@ -99,12 +94,12 @@ void update_model_data(ServiceContext& ctx, pc::Regs& r) {
     answer_success(r);
 }
 
-struct Selector {
+struct Request {
     uint16_t bx;
     void (*handler)(ServiceContext&, pc::Regs&);
 };
 
-constexpr std::array<Selector, 3> kModelDataRequests = {{
+constexpr std::array<Request, 3> kModelDataRequests = {{
     {0x0098, size_query},
     {0x0298, read_model_data},
     {0x0198, update_model_data},
@@ -120,22 +115,17 @@ void model_data(ServiceContext& ctx, pc::Regs& r) {
 // The reset works on the model data whose block the preceding call named, so CX:DX must
 // still point at it.
 void tv_format_reset(ServiceContext& ctx, pc::Regs& r) {
-    if (ctx.inject_failure("9611", r)) return;
     if (r.b.x() != kTvResetSelector) return answer_failure(r, kModelBadSelector);
     if (!caller_block(ctx, r, kHeaderSize)) return;
     uint32_t count = parse_hex(ctx.machine.get(kTvResets), kMaxModelSize).value_or(0);
-    char text[16];
-    auto end = std::to_chars(text, text + sizeof text, count + 1, 16).ptr;
-    std::string value(text, end);
-    for (char& c : value) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    ctx.machine.set(kTvResets, value);
+    ctx.machine.set(kTvResets, format_hex(count + 1));
     answer_success(r);
 }
 
-constexpr std::array<Service, 2> kServices = {{
-    {0x9610, false, model_data},
-    {0x9611, false, tv_format_reset},
-}};
+constexpr std::array kServices = {
+    Service{.ax = 0x9610, .handler = model_data, .selector = Selector::bx_word},
+    Service{.ax = 0x9611, .handler = tv_format_reset},
+};
 
 constexpr std::array<PropertySpec, 3> kProperties = {{
     {"model.size", "2000",

@@ -1,7 +1,6 @@
 #include "vnotebook/properties.h"
 
 #include <cctype>
-#include <cstdio>
 #include <functional>
 #include <span>
 
@@ -17,12 +16,6 @@ std::string upper(std::string_view s) {
     std::string out(s);
     for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return out;
-}
-
-std::string hex(uint32_t v, int width = 1) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%0*X", width, v);
-    return buf;
 }
 
 bool is_hex_digit(char c) {
@@ -98,7 +91,7 @@ Canonical id_pair(std::string_view v) {
     auto hi = parse_hex(v.substr(0, colon), 0xFFFF);
     auto lo = parse_hex(v.substr(colon + 1), 0xFFFF);
     if (!hi || !lo) return std::nullopt;
-    return hex(*hi, 4) + ":" + hex(*lo, 4);
+    return format_hex(*hi, 4) + ":" + format_hex(*lo, 4);
 }
 
 Canonical pci_device_value(std::string_view v) {
@@ -109,7 +102,7 @@ Canonical pci_device_value(std::string_view v) {
 Canonical count_value(std::string_view v) {
     auto n = parse_hex(v);
     if (!n) return std::nullopt;
-    return hex(*n);
+    return format_hex(*n);
 }
 
 // none | no-answer | late=N | resend=N | status=XX | stick=OFF
@@ -133,7 +126,7 @@ Canonical ec_fault_value(std::string_view v) {
         if (name != upper(m.name)) continue;
         auto n = parse_hex(v.substr(eq + 1), m.max);
         if (!n) return std::nullopt;
-        return std::string(m.name) + "=" + hex(*n, m.width);
+        return std::string(m.name) + "=" + format_hex(*n, m.width);
     }
     return std::nullopt;
 }
@@ -144,10 +137,10 @@ Canonical failure_value(std::string_view v) {
     size_t slash = v.find('/');
     auto ah = parse_hex(v.substr(0, slash), 0xFF);
     if (!ah) return std::nullopt;
-    if (slash == std::string_view::npos) return hex(*ah, 2);
+    if (slash == std::string_view::npos) return format_hex(*ah, 2);
     auto n = parse_hex(v.substr(slash + 1));
     if (!n || *n == 0) return std::nullopt;
-    return hex(*ah, 2) + "/" + hex(*n);
+    return format_hex(*ah, 2) + "/" + format_hex(*n);
 }
 
 // --- canonical keys ---------------------------------------------------------------------
@@ -310,6 +303,16 @@ std::optional<uint32_t> parse_hex(std::string_view text, uint32_t max) {
         if (v > max) return std::nullopt;
     }
     return static_cast<uint32_t>(v);
+}
+
+std::string format_hex(uint32_t v, int width) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string s;
+    do {
+        s.insert(s.begin(), kDigits[v & 0xF]);
+        v >>= 4;
+    } while (v != 0 || static_cast<int>(s.size()) < width);
+    return s;
 }
 
 const std::vector<Property>& all_properties() {

@@ -52,4 +52,7 @@ class PropertyValues {
 // case, at most max. nullopt for anything else.
 std::optional<uint32_t> parse_hex(std::string_view text, uint32_t max = 0xFFFFFFFFu);
 
+// v as properties keep it: upper-case hex digits without 0x, zero-padded to width.
+std::string format_hex(uint32_t v, int width = 1);
+
 }  // namespace vnotebook

@@ -4,6 +4,8 @@
 #include "tests/vnotebook/board_rig.h"
 #include "vnotebook/fault_plan.h"
 #include "vnotebook/firmware.h"
+#include "vnotebook/firmware_dispatch.h"
+#include "vnotebook/model_data_services.h"
 
 namespace {
 
@@ -46,22 +48,55 @@ TEST(FaultPlan, FailsEveryTimeOrTheFirstNTimesOfARun) {
     EXPECT_EQ(vnotebook::FaultPlan(*machine).take("5F01"), 0x05);
 }
 
+// Runs one request through the firmware with this run's fault plan.
+pc::Regs request(vnotebook::Machine& machine, vnotebook::FaultPlan& plan, uint16_t ax,
+                 uint16_t bx) {
+    pc::Memory memory;
+    vnotebook::ServiceContext ctx{machine, memory, plan};
+    pc::Regs r;
+    r.a.set_x(ax);
+    r.b.set_x(bx);
+    EXPECT_NE(vnotebook::dispatch_int15(ctx, r), nullptr);
+    return r;
+}
+
 TEST(FaultPlan, InjectedFailureSetsCarryAndAhOnly) {
     auto machine = vnotebook::Machine::in_memory();
     machine->set("fail.9611", "03/1");
     vnotebook::FaultPlan plan(*machine);
-    pc::Memory memory;
-    vnotebook::ServiceContext ctx{*machine, memory, plan};
-    pc::Regs r;
-    r.a.set_x(0x9611);
-    r.b.set_x(0x1234);
-    EXPECT_TRUE(ctx.inject_failure("9611", r));
+    const pc::Regs r = request(*machine, plan, 0x9611, 0x1234);
     EXPECT_TRUE(r.carry);
     EXPECT_EQ(r.a.x(), 0x0311);
     EXPECT_EQ(r.b.x(), 0x1234);
-    pc::Regs again;
-    EXPECT_FALSE(ctx.inject_failure("9611", again));
-    EXPECT_FALSE(again.carry);
+    // Used up: the service itself answers, refusing the selector.
+    EXPECT_EQ(request(*machine, plan, 0x9611, 0x1234).a.h(), vnotebook::kModelBadSelector);
 }
+
+// The dispatcher names a request by its function and, where the function has several
+// requests, by the selector in the register and the digits its fault property uses.
+struct SelectorCase {
+    const char* key;
+    uint16_t ax, bx;    // a request the key fails
+    uint16_t other_bx;  // a sibling request it leaves alone
+};
+
+class PlannedSelector : public testing::TestWithParam<SelectorCase> {};
+
+TEST_P(PlannedSelector, FailsThatRequestAndNotItsSibling) {
+    const SelectorCase& c = GetParam();
+    auto machine = vnotebook::Machine::in_memory();
+    machine->set(c.key, "A5");
+    vnotebook::FaultPlan plan(*machine);
+    const pc::Regs hit = request(*machine, plan, c.ax, c.bx);
+    EXPECT_TRUE(hit.carry);
+    EXPECT_EQ(hit.a.h(), 0xA5);
+    EXPECT_NE(request(*machine, plan, c.ax, c.other_bx).a.h(), 0xA5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, PlannedSelector,
+                         testing::Values(SelectorCase{"fail.9610.0098", 0x9610, 0x0098, 0x0198},
+                                         SelectorCase{"fail.E845.1", 0xE845, 0x4201, 0x0100},
+                                         SelectorCase{"fail.E853.1", 0xE853, 0x0001, 0x0101},
+                                         SelectorCase{"fail.EA39.0", 0xEA39, 0x0100, 0x0001}));
 
 }  // namespace
