@@ -24,7 +24,7 @@ Board::Board(Machine& machine, pc::Trace* trace)
     : machine_(machine),
       trace_(trace),
       faults_(machine),
-      ec_(machine, EcFault::parse(machine.get("ec.fault")), ec_latency(machine)),
+      ec_(machine, property_value<EcFault>(machine, "ec.fault"), ec_latency(machine)),
       pci_(machine),
       timer_(clock_, [this](uint64_t started, unsigned hz, unsigned ms) { beep(started, hz, ms); }),
       ports_{{{pc::ports::kEcCommand, &ec_},

@@ -12,28 +12,63 @@ struct FaultForm {
     std::string_view name;
     EcFault::Kind kind;
     uint32_t max;  // largest argument; 0: the form takes none
+    int width;     // digits of the argument's canonical form
 };
 
 constexpr FaultForm kFaultForms[] = {
-    {"none", EcFault::Kind::none, 0},           {"no-answer", EcFault::Kind::no_answer, 0},
-    {"late", EcFault::Kind::late, 0xFFFFFFFFu}, {"resend", EcFault::Kind::resend, 0xFFFFFFFFu},
-    {"status", EcFault::Kind::status, 0xFF},    {"stick", EcFault::Kind::stick, 0xFF},
+    {"none", EcFault::Kind::none, 0, 0},
+    {"no-answer", EcFault::Kind::no_answer, 0, 0},
+    {"late", EcFault::Kind::late, 0xFFFFFFFFu, 1},
+    {"resend", EcFault::Kind::resend, 0xFFFFFFFFu, 1},
+    {"status", EcFault::Kind::status, 0xFF, 2},
+    {"stick", EcFault::Kind::stick, 0xFF, 2},
+};
+
+Canonical latency_value(std::string_view text) {
+    const auto n = parse_hex(text);
+    if (!n) return std::nullopt;
+    return format_hex(*n);
+}
+
+constexpr PropertySpec kProperties[] = {
+    {"ec.fault", "none",
+     "embedded controller fault: none, no-answer, late=N (answer after N polls), resend=N "
+     "(first N writes answer FEh), status=XX (writes answer XX), stick=OFF (writes at OFF lost)",
+     canonical<EcFault>},
+    {"ec.latency", "2", "status-port polls before the embedded controller's answer is ready",
+     latency_value},
 };
 
 }  // namespace
 
-EcFault EcFault::parse(std::string_view text) {
+std::optional<EcFault> EcFault::parse(std::string_view text) {
     const size_t eq = text.find('=');
     const std::string_view name = text.substr(0, eq);
     for (const FaultForm& form : kFaultForms) {
-        if (form.name != name) continue;
-        if (form.max == 0 && eq == std::string_view::npos) return {form.kind, 0};
-        if (form.max == 0 || eq == std::string_view::npos) break;
-        if (const auto n = parse_hex(text.substr(eq + 1), form.max)) return {form.kind, *n};
-        break;
+        if (!equal_ignoring_case(form.name, name)) continue;
+        if (form.max == 0) {
+            if (eq != std::string_view::npos) return std::nullopt;
+            return EcFault{form.kind, 0};
+        }
+        if (eq == std::string_view::npos) return std::nullopt;
+        const auto n = parse_hex(text.substr(eq + 1), form.max);
+        if (!n) return std::nullopt;
+        return EcFault{form.kind, *n};
     }
-    throw BadInput("ec.fault: bad value '" + std::string(text) +
-                   "' (none, no-answer, late=N, resend=N, status=XX, stick=OFF)");
+    return std::nullopt;
+}
+
+std::string EcFault::format() const {
+    for (const FaultForm& form : kFaultForms) {
+        if (form.kind != kind) continue;
+        if (form.max == 0) return std::string(form.name);
+        return std::string(form.name) + "=" + format_hex(n, form.width);
+    }
+    return "none";
+}
+
+std::span<const PropertySpec> embedded_controller_properties() {
+    return kProperties;
 }
 
 EmbeddedController::EmbeddedController(Machine& machine, EcFault fault, unsigned latency,

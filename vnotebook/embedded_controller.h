@@ -5,11 +5,14 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "pc/ports.h"
 #include "vnotebook/device.h"
 #include "vnotebook/machine.h"
+#include "vnotebook/properties.h"
 
 namespace vnotebook {
 
@@ -19,10 +22,14 @@ struct EcFault {
     Kind kind = Kind::none;
     uint32_t n = 0;  // late: polls; resend: exchanges; status: the byte; stick: the offset
 
-    // Parses "none", "no-answer", "late=N", "resend=N", "status=XX", "stick=OFF" (numbers
-    // hexadecimal); throws BadInput naming the property otherwise.
-    static EcFault parse(std::string_view text);
+    // "none", "no-answer", "late=N", "resend=N", "status=XX", "stick=OFF", any case, numbers
+    // hexadecimal; nullopt for anything else.
+    static std::optional<EcFault> parse(std::string_view text);
+    std::string format() const;
 };
+
+// The controller's properties: ec.fault and ec.latency.
+std::span<const PropertySpec> embedded_controller_properties();
 
 class EmbeddedController final : public Device {
   public:

@@ -5,12 +5,26 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "vnotebook/machine.h"
+#include "vnotebook/properties.h"
 
 namespace vnotebook {
+
+// The value of one fail.REQ property: "none", "AH" or "AH/N" (N at least 1), hexadecimal.
+struct Failure {
+    std::optional<uint8_t> ah;      // nullopt: none
+    std::optional<uint32_t> times;  // nullopt: every time
+
+    static std::optional<Failure> parse(std::string_view text);
+    std::string format() const;
+};
+
+// The fail.* family.
+std::span<const PropertySpec> fault_plan_properties();
 
 class FaultPlan {
   public:

@@ -11,6 +11,7 @@
 #include "pc/regs.h"
 #include "pc/trace.h"
 #include "vnotebook/machine.h"
+#include "vnotebook/properties.h"
 
 namespace vnotebook {
 
@@ -51,15 +52,6 @@ struct Service {
     ServiceHandler handler;
     uint8_t wide = kWideNone;  // kWideDi | kWideSi
     Selector selector = Selector::none;
-};
-
-// A machine property a module keeps (see `vnotebook help`). A name ending in '*' is a
-// family (fail.*). valid == nullptr accepts any text.
-struct PropertySpec {
-    std::string_view name;
-    std::string_view default_value;
-    std::string_view help;
-    bool (*valid)(std::string_view value);
 };
 
 // One module per firmware family; the dispatcher walks them in order. Each module also lists

@@ -131,15 +131,15 @@ constexpr std::array<PropertySpec, 3> kProperties = {{
     {"model.size", "2000",
      "size of the ROM model data in bytes (hex, up to FFFFFF); its requests fail on demand as "
      "fail.9610.0098 (size query), fail.9610.0298 (read) and fail.9610.0198 (update)",
-     valid_size},
+     as_given<valid_size>},
     {"model.signature", "400",
      "offset or comma-separated offsets of \"A!KA\" in the model data (hex), or none; the "
      "area lies 100h bytes behind the lowest",
-     valid_offsets},
+     as_given<valid_offsets>},
     {"model.tv_resets", "0",
      "number of TV-format resets (9611h) the firmware has done (hex); fails on demand as "
      "fail.9611",
-     valid_size},
+     as_given<valid_size>},
 }};
 
 }  // namespace

@@ -1,10 +1,6 @@
 #include "vnotebook/pci_config.h"
 
-#include <optional>
-#include <string>
-#include <string_view>
-
-#include "vnotebook/properties.h"
+#include <cctype>
 
 namespace vnotebook {
 
@@ -14,54 +10,114 @@ constexpr std::string_view kPrefix = "pci.";
 constexpr std::string_view kSubsystemSuffix = ".subsystem";
 constexpr uint32_t kFunctionBits = 0x00FFFF00u;
 
-// "BB:DD.F" as the address bits of that function.
-std::optional<uint32_t> function_key(std::string_view bdf) {
-    if (bdf.size() != 7 || bdf[2] != ':' || bdf[5] != '.') return std::nullopt;
-    auto bus = parse_hex(bdf.substr(0, 2), 0xFF);
-    auto dev = parse_hex(bdf.substr(3, 2), 0x1F);
-    auto fn = parse_hex(bdf.substr(6, 1), 0x7);
-    if (!bus || !dev || !fn) return std::nullopt;
-    return *bus << 16 | *dev << 11 | *fn << 8;
+// A pci.* key: the function it names, and whether it is the subsystem member.
+struct PciKey {
+    PciAddress address;
+    bool subsystem = false;
+
+    static std::optional<PciKey> parse(std::string_view key) {
+        if (!key.starts_with(kPrefix)) return std::nullopt;
+        key.remove_prefix(kPrefix.size());
+        const bool subsystem = key.ends_with(kSubsystemSuffix);
+        if (subsystem) key.remove_suffix(kSubsystemSuffix.size());
+        const auto address = PciAddress::parse(key);
+        if (!address) return std::nullopt;
+        return PciKey{*address, subsystem};
+    }
+    std::string format() const {
+        return std::string(kPrefix) + address.format() +
+               std::string(subsystem ? kSubsystemSuffix : "");
+    }
+};
+
+template <bool subsystem>
+Canonical key_of(std::string_view key) {
+    const auto k = PciKey::parse(key);
+    if (!k || k->subsystem != subsystem) return std::nullopt;
+    return k->format();
 }
 
-// "VVVV:DDDD" as a register value, low word first; "none" as absent.
-std::optional<uint32_t> id_pair(std::string_view text) {
-    const size_t colon = text.find(':');
-    if (colon == std::string_view::npos) return std::nullopt;
-    auto lo = parse_hex(text.substr(0, colon), 0xFFFF);
-    auto hi = parse_hex(text.substr(colon + 1), 0xFFFF);
-    if (!lo || !hi) return std::nullopt;
-    return *hi << 16 | *lo;
+// A device's IDs, or "none" where no device answers.
+std::optional<std::optional<PciIds>> device_ids(std::string_view text) {
+    if (equal_ignoring_case(text, "none")) return std::optional<PciIds>{};
+    const auto ids = PciIds::parse(text);
+    if (!ids) return std::nullopt;
+    return ids;
 }
 
-[[noreturn]] void bad(const std::string& key, const std::string& value) {
-    throw BadInput(key + ": bad value '" + value + "' (VVVV:DDDD or none)");
+Canonical device_value(std::string_view text) {
+    const auto ids = device_ids(text);
+    if (!ids) return std::nullopt;
+    return *ids ? (*ids)->format() : "none";
+}
+
+constexpr PropertySpec kProperties[] = {
+    {"pci.BB:DD.F", "none", "PCI device at bus:device.function: VVVV:DDDD (vendor:device) or none",
+     device_value, key_of<false>},
+    {"pci.BB:DD.F.subsystem", "0000:0000",
+     "PCI subsystem at register 2Ch: VVVV:SSSS (subsystem vendor:subsystem ID)", canonical<PciIds>,
+     key_of<true>},
+};
+
+bool hex_digits(std::string_view text) {
+    for (char c : text)
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+    return true;
 }
 
 }  // namespace
 
+std::optional<PciAddress> PciAddress::parse(std::string_view text) {
+    if (text.size() != 7 || text[2] != ':' || text[5] != '.') return std::nullopt;
+    const std::string_view bus = text.substr(0, 2), device = text.substr(3, 2),
+                           function = text.substr(6, 1);
+    if (!hex_digits(bus) || !hex_digits(device) || !hex_digits(function)) return std::nullopt;
+    const auto b = parse_hex(bus, 0xFF), d = parse_hex(device, 0x1F), f = parse_hex(function, 7);
+    if (!b || !d || !f) return std::nullopt;
+    return PciAddress{static_cast<uint8_t>(*b), static_cast<uint8_t>(*d), static_cast<uint8_t>(*f)};
+}
+
+std::string PciAddress::format() const {
+    return format_hex(bus, 2) + ":" + format_hex(device, 2) + "." + format_hex(function);
+}
+
+uint32_t PciAddress::function_bits() const {
+    return uint32_t{bus} << 16 | uint32_t{device} << 11 | uint32_t{function} << 8;
+}
+
+std::optional<PciIds> PciIds::parse(std::string_view text) {
+    const size_t colon = text.find(':');
+    if (colon == std::string_view::npos) return std::nullopt;
+    const auto first = parse_hex(text.substr(0, colon), 0xFFFF);
+    const auto second = parse_hex(text.substr(colon + 1), 0xFFFF);
+    if (!first || !second) return std::nullopt;
+    return PciIds{static_cast<uint16_t>(*first), static_cast<uint16_t>(*second)};
+}
+
+std::string PciIds::format() const {
+    return format_hex(first, 4) + ":" + format_hex(second, 4);
+}
+
+std::span<const PropertySpec> pci_config_properties() {
+    return kProperties;
+}
+
 PciConfig::PciConfig(const Machine& machine, uint16_t address_port, uint16_t data_port)
     : address_port_(address_port), data_port_(data_port) {
-    std::map<uint32_t, std::optional<uint32_t>> ids, subsystems;
+    std::map<uint32_t, std::optional<PciIds>> ids, subsystems;
     for (const auto& [key, value] : machine.properties()) {
-        std::string_view name = key;
-        if (!name.starts_with(kPrefix)) continue;
-        name.remove_prefix(kPrefix.size());
-        const bool subsystem = name.ends_with(kSubsystemSuffix);
-        if (subsystem) name.remove_suffix(kSubsystemSuffix.size());
-        const auto fn = function_key(name);
-        if (!fn) throw BadInput(key + ": not a device address (pci.BB:DD.F)");
-        std::optional<uint32_t> v;
-        if (value != "none") {
-            v = id_pair(value);
-            if (!v) bad(key, value);
-        }
-        (subsystem ? subsystems : ids)[*fn] = v;
+        if (!key.starts_with(kPrefix)) continue;
+        const auto k = PciKey::parse(key);
+        if (!k) throw BadInput(key + ": not a device address (pci.BB:DD.F)");
+        const auto v = device_ids(value);
+        if (!v) throw BadInput(key + ": bad value '" + value + "' (VVVV:DDDD or none)");
+        (k->subsystem ? subsystems : ids)[k->address.function_bits()] = *v;
     }
     for (const auto& [fn, id] : ids) {
         if (!id) continue;
         auto sub = subsystems.find(fn);
-        functions_[fn] = {*id, sub != subsystems.end() && sub->second ? *sub->second : 0};
+        const bool has_sub = sub != subsystems.end() && sub->second;
+        functions_[fn] = {id->register_value(), has_sub ? sub->second->register_value() : 0};
     }
 }
 

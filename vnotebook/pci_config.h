@@ -5,12 +5,41 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
 
 #include "pc/ports.h"
 #include "vnotebook/device.h"
 #include "vnotebook/machine.h"
+#include "vnotebook/properties.h"
 
 namespace vnotebook {
+
+// A function's address as properties write it: "BB:DD.F", bus 00-FF, device 00-1F, function
+// 0-7, two, two and one hex digits.
+struct PciAddress {
+    uint8_t bus = 0, device = 0, function = 0;
+
+    static std::optional<PciAddress> parse(std::string_view text);
+    std::string format() const;
+    // Bits 23-8 of the configuration address that select this function.
+    uint32_t function_bits() const;
+};
+
+// Two 16-bit IDs as properties write them: "VVVV:DDDD" (vendor:device, or subsystem vendor:
+// subsystem ID); the register holds the first in its low word.
+struct PciIds {
+    uint16_t first = 0, second = 0;
+
+    static std::optional<PciIds> parse(std::string_view text);
+    std::string format() const;
+    uint32_t register_value() const { return uint32_t{second} << 16 | first; }
+};
+
+// pci.BB:DD.F (IDs or none) and pci.BB:DD.F.subsystem.
+std::span<const PropertySpec> pci_config_properties();
 
 class PciConfig final : public Device {
   public:

@@ -1,22 +1,17 @@
 #include "vnotebook/properties.h"
 
+#include <algorithm>
 #include <cctype>
-#include <functional>
 #include <span>
 
+#include "vnotebook/embedded_controller.h"
+#include "vnotebook/fault_plan.h"
 #include "vnotebook/firmware.h"
 #include "vnotebook/machine.h"
+#include "vnotebook/pci_config.h"
 
 namespace vnotebook {
 namespace {
-
-using Canonical = std::optional<std::string>;
-
-std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
 
 bool is_hex_digit(char c) {
     return std::isxdigit(static_cast<unsigned char>(c)) != 0;
@@ -55,9 +50,8 @@ bool valid_utf8(std::string_view s) {
 // --- canonical values -------------------------------------------------------------------
 
 Canonical flag_value(std::string_view v) {
-    std::string s = upper(v);
-    if (s == "TRUE") return "true";
-    if (s == "FALSE") return "false";
+    for (std::string_view word : {"true", "false"})
+        if (equal_ignoring_case(v, word)) return std::string(word);
     return std::nullopt;
 }
 
@@ -85,186 +79,53 @@ Canonical signature_value(std::string_view v) {
     return s;
 }
 
-Canonical id_pair(std::string_view v) {
-    size_t colon = v.find(':');
-    if (colon == std::string_view::npos) return std::nullopt;
-    auto hi = parse_hex(v.substr(0, colon), 0xFFFF);
-    auto lo = parse_hex(v.substr(colon + 1), 0xFFFF);
-    if (!hi || !lo) return std::nullopt;
-    return format_hex(*hi, 4) + ":" + format_hex(*lo, 4);
-}
-
-Canonical pci_device_value(std::string_view v) {
-    if (upper(v) == "NONE") return "none";
-    return id_pair(v);
-}
-
-Canonical count_value(std::string_view v) {
-    auto n = parse_hex(v);
-    if (!n) return std::nullopt;
-    return format_hex(*n);
-}
-
-// none | no-answer | late=N | resend=N | status=XX | stick=OFF
-Canonical ec_fault_value(std::string_view v) {
-    std::string s = upper(v);
-    if (s == "NONE") return "none";
-    if (s == "NO-ANSWER") return "no-answer";
-    struct Mode {
-        std::string_view name;
-        uint32_t max;
-        int width;
-    };
-    static constexpr Mode kModes[] = {{"late", 0xFFFFFFFF, 1},
-                                      {"resend", 0xFFFFFFFF, 1},
-                                      {"status", 0xFF, 2},
-                                      {"stick", 0xFF, 2}};
-    size_t eq = v.find('=');
-    if (eq == std::string_view::npos) return std::nullopt;
-    std::string name = upper(v.substr(0, eq));
-    for (const Mode& m : kModes) {
-        if (name != upper(m.name)) continue;
-        auto n = parse_hex(v.substr(eq + 1), m.max);
-        if (!n) return std::nullopt;
-        return std::string(m.name) + "=" + format_hex(*n, m.width);
-    }
-    return std::nullopt;
-}
-
-// none | AH | AH/N (N >= 1: only the first N requests of a run fail)
-Canonical failure_value(std::string_view v) {
-    if (upper(v) == "NONE") return "none";
-    size_t slash = v.find('/');
-    auto ah = parse_hex(v.substr(0, slash), 0xFF);
-    if (!ah) return std::nullopt;
-    if (slash == std::string_view::npos) return format_hex(*ah, 2);
-    auto n = parse_hex(v.substr(slash + 1));
-    if (!n || *n == 0) return std::nullopt;
-    return format_hex(*ah, 2) + "/" + format_hex(*n);
-}
-
-// --- canonical keys ---------------------------------------------------------------------
-
-Canonical exact_key(std::string_view key, std::string_view name) {
-    if (key != name) return std::nullopt;
-    return std::string(key);
-}
-
-// "BB:DD.F": bus 00-FF, device 00-1F, function 0-7.
-Canonical pci_address(std::string_view a) {
-    if (a.size() != 7 || a[2] != ':' || a[5] != '.') return std::nullopt;
-    for (size_t i : {0u, 1u, 3u, 4u, 6u})
-        if (!is_hex_digit(a[i])) return std::nullopt;
-    auto dev = parse_hex(a.substr(3, 2), 0x1F);
-    auto fn = parse_hex(a.substr(6, 1), 7);
-    if (!dev || !fn) return std::nullopt;
-    return upper(a);
-}
-
-constexpr std::string_view kPci = "pci.";
-constexpr std::string_view kSubsystem = ".subsystem";
-
-Canonical pci_device_key(std::string_view key) {
-    if (!key.starts_with(kPci)) return std::nullopt;
-    auto a = pci_address(key.substr(kPci.size()));
-    if (!a) return std::nullopt;
-    return std::string(kPci) + *a;
-}
-
-Canonical pci_subsystem_key(std::string_view key) {
-    if (!key.starts_with(kPci) || !key.ends_with(kSubsystem)) return std::nullopt;
-    auto a = pci_address(key.substr(kPci.size(), key.size() - kPci.size() - kSubsystem.size()));
-    if (!a) return std::nullopt;
-    return std::string(kPci) + *a + std::string(kSubsystem);
-}
-
-// fail.REQ: the function in hex, then its selector after a dot where it has several.
-Canonical failure_key(std::string_view key) {
-    constexpr std::string_view kFail = "fail.";
-    if (!key.starts_with(kFail) || key.size() == kFail.size()) return std::nullopt;
-    for (char c : key.substr(kFail.size()))
-        if (!is_hex_digit(c) && c != '.') return std::nullopt;
-    return std::string(kFail) + upper(key.substr(kFail.size()));
-}
-
 // --- the registry -----------------------------------------------------------------------
+
+// The identity the BIOS ROM is built from.
+constexpr PropertySpec kIdentity[] = {
+    {"smbios.present", "true", "SMBIOS entry point and table in the BIOS ROM: true or false",
+     flag_value},
+    {"smbios.maker", "",
+     "base board manufacturer (first string of the base-board structure), up to 64 bytes",
+     smbios_text_value},
+    {"smbios.board", "",
+     "base board product (second string; tesskar checks its first four), up to 64 bytes",
+     smbios_text_value},
+    {"rom.signature", "   ", "platform signature at FFFC0h: up to 3 characters, blank-padded",
+     signature_value},
+};
+
+std::span<const PropertySpec> identity_properties() {
+    return kIdentity;
+}
+
+// In listing order: identity, devices, the fault plan, then the firmware's modules.
+using Module = std::span<const PropertySpec> (*)();
+constexpr Module kModules[] = {
+    identity_properties,   pci_config_properties,   embedded_controller_properties,
+    fault_plan_properties, area_service_properties, model_data_properties,
+    asset_properties,
+};
 
 struct Entry {
     Property property;
-    std::function<Canonical(std::string_view)> key;
-    std::function<Canonical(std::string_view)> value;
-};
+    const PropertySpec* spec;
 
-struct CoreRow {
-    std::string_view name;
-    std::string_view default_value;
-    std::string_view help;
-    Canonical (*key)(std::string_view);  // nullptr: the name itself
-    Canonical (*value)(std::string_view);
-};
-
-constexpr CoreRow kCore[] = {
-    {"smbios.present", "true", "SMBIOS entry point and table in the BIOS ROM: true or false",
-     nullptr, flag_value},
-    {"smbios.maker", "",
-     "base board manufacturer (first string of the base-board structure), up to 64 bytes", nullptr,
-     smbios_text_value},
-    {"smbios.board", "",
-     "base board product (second string; tesskar checks its first four), up to 64 bytes", nullptr,
-     smbios_text_value},
-    {"rom.signature", "   ", "platform signature at FFFC0h: up to 3 characters, blank-padded",
-     nullptr, signature_value},
-    {"pci.BB:DD.F", "none", "PCI device at bus:device.function: VVVV:DDDD (vendor:device) or none",
-     pci_device_key, pci_device_value},
-    {"pci.BB:DD.F.subsystem", "0000:0000",
-     "PCI subsystem at register 2Ch: VVVV:SSSS (subsystem vendor:subsystem ID)", pci_subsystem_key,
-     id_pair},
-    {"ec.fault", "none",
-     "embedded controller fault: none, no-answer, late=N (answer after N polls), resend=N "
-     "(first N writes answer FEh), status=XX (writes answer XX), stick=OFF (writes at OFF lost)",
-     nullptr, ec_fault_value},
-    {"ec.latency", "2", "status-port polls before the embedded controller's answer is ready",
-     nullptr, count_value},
-    {"fail.*", "none",
-     "fail.REQ=AH or AH/N: request REQ (5F01, 9610.0098, E845.1, ...) answers with carry set "
-     "and AH (only the first N times in a run); none: no failure",
-     failure_key, failure_value},
-};
-
-void add_module(std::vector<Entry>& out, std::span<const PropertySpec> specs) {
-    for (const PropertySpec& s : specs) {
-        std::string name(s.name);
-        bool family = name.ends_with('*');
-        std::string prefix = family ? name.substr(0, name.size() - 1) : name;
-        auto valid = s.valid;
-        out.push_back({{name, std::string(s.default_value), std::string(s.help), family},
-                       [family, prefix](std::string_view k) -> Canonical {
-                           bool owned = family ? k.starts_with(prefix) && k.size() > prefix.size()
-                                               : k == prefix;
-                           if (!owned) return std::nullopt;
-                           return std::string(k);
-                       },
-                       [valid](std::string_view v) -> Canonical {
-                           if (valid && !valid(v)) return std::nullopt;
-                           return std::string(v);
-                       }});
+    Canonical key(std::string_view k) const {
+        if (spec->key) return spec->key(k);
+        if (k != spec->name) return std::nullopt;
+        return std::string(k);
     }
-}
+};
 
 const std::vector<Entry>& registry() {
     static const std::vector<Entry> entries = [] {
         std::vector<Entry> out;
-        for (const CoreRow& r : kCore) {
-            std::string name(r.name);
-            auto key = r.key;
-            out.push_back(
-                {{name, std::string(r.default_value), std::string(r.help), key != nullptr},
-                 [key, name](std::string_view k) { return key ? key(k) : exact_key(k, name); },
-                 r.value});
-        }
-        add_module(out, area_service_properties());
-        add_module(out, model_data_properties());
-        add_module(out, asset_properties());
+        for (Module module : kModules)
+            for (const PropertySpec& s : module())
+                out.push_back({{std::string(s.name), std::string(s.default_value),
+                                std::string(s.help), s.key != nullptr},
+                               &s});
         return out;
     }();
     return entries;
@@ -305,6 +166,13 @@ std::optional<uint32_t> parse_hex(std::string_view text, uint32_t max) {
     return static_cast<uint32_t>(v);
 }
 
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
+    return std::ranges::equal(a, b, [](char x, char y) {
+        return std::toupper(static_cast<unsigned char>(x)) ==
+               std::toupper(static_cast<unsigned char>(y));
+    });
+}
+
 std::string format_hex(uint32_t v, int width) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string s;
@@ -331,7 +199,7 @@ std::optional<std::string> canonical_key(std::string_view key) {
 
 std::pair<std::string, std::string> check_property(std::string_view key, std::string_view value) {
     Found f = find_or_throw(key);
-    auto v = valid_utf8(value) ? f.entry->value(value) : std::nullopt;
+    auto v = valid_utf8(value) ? f.entry->spec->value(value) : std::nullopt;
     if (!v)
         throw BadInput("bad value \"" + std::string(value) + "\" for " + f.key + " (" +
                        f.entry->property.help + ")");

@@ -1,6 +1,6 @@
-// The registry of machine properties: the core table (identity, controller faults, firmware
-// faults) merged with the tables the firmware service modules declare. A property is one name
-// or a family of names; every value set is checked here and kept in its canonical form.
+// The registry of machine properties: the identity table merged with the tables the devices
+// and firmware service modules declare beside their code. A property is one name or a family
+// of names; every value set is checked here and kept in its canonical form.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +10,47 @@
 #include <string_view>
 #include <vector>
 
+#include "vnotebook/machine.h"
+
 namespace vnotebook {
+
+// The canonical text of a key or value, or nullopt for one the property refuses.
+using Canonical = std::optional<std::string>;
+
+// A property as its device or service declares it. A property with a grammar has one typed
+// value T (static std::optional<T> parse(text), std::string format() const); its canonical
+// form is canonical<T>: parsed, then formatted.
+struct PropertySpec {
+    std::string_view name;  // as listed; a family names its pattern ("pci.BB:DD.F")
+    std::string_view default_value;
+    std::string_view help;
+    Canonical (*value)(std::string_view value);
+    Canonical (*key)(std::string_view key) = nullptr;  // a family's member keys; nullptr: name
+};
+
+template <typename T>
+Canonical canonical(std::string_view text) {
+    const std::optional<T> v = T::parse(text);
+    if (!v) return std::nullopt;
+    return v->format();
+}
+
+// The typed value of a machine property. The machine keeps only values the registry took,
+// so BadInput here names a value that reached it some other way.
+template <typename T>
+T property_value(const Machine& machine, std::string_view key) {
+    const std::string text = machine.get(key);
+    const std::optional<T> v = T::parse(text);
+    if (!v) throw BadInput(std::string(key) + ": bad value '" + text + "'");
+    return *v;
+}
+
+// A value the property keeps as given, once valid says it may.
+template <bool (*valid)(std::string_view)>
+Canonical as_given(std::string_view text) {
+    if (!valid(text)) return std::nullopt;
+    return std::string(text);
+}
 
 struct Property {
     std::string name;  // as listed: "smbios.board", "pci.BB:DD.F", "fail.*"
@@ -51,6 +91,9 @@ class PropertyValues {
 // A hexadecimal number as users and properties write it: digits with or without 0x, either
 // case, at most max. nullopt for anything else.
 std::optional<uint32_t> parse_hex(std::string_view text, uint32_t max = 0xFFFFFFFFu);
+
+// a == b, letters compared without their case (as property words are: "NONE" is "none").
+bool equal_ignoring_case(std::string_view a, std::string_view b);
 
 // v as properties keep it: upper-case hex digits without 0x, zero-padded to width.
 std::string format_hex(uint32_t v, int width = 1);

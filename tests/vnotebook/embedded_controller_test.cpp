@@ -190,19 +190,24 @@ TEST(EcFaultParse, FormsAndRefusals) {
         const char* text;
         EcFault::Kind kind;
         uint32_t n;
+        const char* canonical;
     };
-    for (const Row& r :
-         {Row{"none", EcFault::Kind::none, 0}, Row{"no-answer", EcFault::Kind::no_answer, 0},
-          Row{"late=10", EcFault::Kind::late, 0x10}, Row{"resend=0x3", EcFault::Kind::resend, 3},
-          Row{"status=fe", EcFault::Kind::status, 0xFE},
-          Row{"stick=C5", EcFault::Kind::stick, 0xC5}}) {
-        const EcFault f = EcFault::parse(r.text);
-        EXPECT_EQ(f.kind, r.kind) << r.text;
-        EXPECT_EQ(f.n, r.n) << r.text;
+    for (const Row& r : {Row{"none", EcFault::Kind::none, 0, "none"},
+                         Row{"No-Answer", EcFault::Kind::no_answer, 0, "no-answer"},
+                         Row{"late=10", EcFault::Kind::late, 0x10, "late=10"},
+                         Row{"RESEND=0x3", EcFault::Kind::resend, 3, "resend=3"},
+                         Row{"status=fe", EcFault::Kind::status, 0xFE, "status=FE"},
+                         Row{"stick=C5", EcFault::Kind::stick, 0xC5, "stick=C5"},
+                         Row{"status=5", EcFault::Kind::status, 0x05, "status=05"}}) {
+        const auto f = EcFault::parse(r.text);
+        ASSERT_TRUE(f) << r.text;
+        EXPECT_EQ(f->kind, r.kind) << r.text;
+        EXPECT_EQ(f->n, r.n) << r.text;
+        EXPECT_EQ(f->format(), r.canonical) << r.text;
     }
     for (const char* bad : {"", "late", "late=", "late=x", "none=1", "status=100", "stick=1FF",
                             "sticky=1", "no-answer=2"})
-        EXPECT_THROW(EcFault::parse(bad), vnotebook::BadInput) << bad;
+        EXPECT_FALSE(EcFault::parse(bad)) << bad;
 }
 
 TEST(KeyboardController, AlwaysReadyAndRemembersItsInterfaces) {
