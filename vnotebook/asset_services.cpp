@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "kaldor/settings.h"
 #include "vnotebook/firmware.h"
 #include "vnotebook/firmware_dispatch.h"
 #include "vnotebook/properties.h"
@@ -84,6 +83,11 @@ constexpr std::array kProperties = {
                  as_given<hex_byte>},
     PropertySpec{"asset.system_id", "30A", "system ID (E800h, in BX)", as_given<hex_word>},
     PropertySpec{"asset.tpm", "off", "TPM switch (EA39h): on or off", as_given<on_off>},
+    PropertySpec{"asset.write_guard", "4F54",
+                 "word the serial-number and asset-tag writes (E81Ah, D821h) must carry in DI",
+                 as_given<hex_word>},
+    PropertySpec{"asset.tpm_guard", "5450", "word both TPM requests (EA39h) must carry in DX",
+                 as_given<hex_word>},
     PropertySpec{"vpro.supported", "true", "the VPro request (E854h) exists: true or false",
                  as_given<flag>},
     PropertySpec{"vpro.status", "01",
@@ -152,8 +156,10 @@ void take_record(ServiceContext& ctx, pc::Regs& r, std::string_view key, RecordL
     ctx.machine.set(key, *text);
 }
 
-bool guarded(pc::Regs& r, uint16_t word, uint16_t expected) {
-    if (word == expected) return true;
+// The guard words are the machine's (asset.write_guard, asset.tpm_guard): the profiles set
+// them to what the tool that writes these values sends.
+bool guarded(ServiceContext& ctx, pc::Regs& r, uint16_t word, std::string_view key) {
+    if (word == number(ctx.machine, key)) return true;
     answer_failure(r, kAssetBadGuard);
     return false;
 }
@@ -169,7 +175,7 @@ void read_serial(ServiceContext& ctx, pc::Regs& r) {
 }
 
 void write_serial(ServiceContext& ctx, pc::Regs& r) {
-    if (!guarded(r, r.di.x(), kaldor::settings::kTagWriteGuard)) return;
+    if (!guarded(ctx, r, r.di.x(), "asset.write_guard")) return;
     bool short_only = ctx.machine.get("asset.serial_layout") == "short";
     take_record(ctx, r, "asset.serial", short_only ? kShort : kLong);
 }
@@ -179,7 +185,7 @@ void read_asset_tag(ServiceContext& ctx, pc::Regs& r) {
 }
 
 void write_asset_tag(ServiceContext& ctx, pc::Regs& r) {
-    if (!guarded(r, r.di.x(), kaldor::settings::kTagWriteGuard)) return;
+    if (!guarded(ctx, r, r.di.x(), "asset.write_guard")) return;
     take_record(ctx, r, "asset.tag", kLong);
 }
 
@@ -227,7 +233,7 @@ void sku(ServiceContext& ctx, pc::Regs& r) {
 
 void tpm(ServiceContext& ctx, pc::Regs& r) {
     uint8_t sub = r.b.l();
-    if (!guarded(r, r.d.x(), kaldor::settings::kTpmGuard)) return;
+    if (!guarded(ctx, r, r.d.x(), "asset.tpm_guard")) return;
     if (sub == 0) return r.b.set_l(ctx.machine.get("asset.tpm") == "on" ? 1 : 0);
     if (sub != 1 || r.b.h() > 1) return answer_failure(r, kUnknownFunction);
     ctx.machine.set("asset.tpm", r.b.h() == 1 ? "on" : "off");

@@ -5,8 +5,10 @@
 #include <utility>
 
 #include "dovel/settings.h"
+#include "kaldor/settings.h"
 #include "kordu/settings.h"
 #include "tesskar/settings.h"
+#include "vnotebook/properties.h"
 
 namespace vnotebook {
 namespace {
@@ -54,7 +56,10 @@ std::vector<Row> make_rows() {
           {"rom.signature", std::string(dovel::settings::kGroup6[0])},
           {std::string(kHostBridge), "8086:2A00"},
           // kordu admits it; neither the TV-format board nor tesskar's layout pin.
-          {std::string(kHostSubsystem), subsystem(kordu::settings::kSupportedIds[3])}}},
+          {std::string(kHostSubsystem), subsystem(kordu::settings::kSupportedIds[3])},
+          // The words kaldor's guarded writes carry.
+          {"asset.write_guard", format_hex(kaldor::settings::kTagWriteGuard, 4)},
+          {"asset.tpm_guard", format_hex(kaldor::settings::kTpmGuard, 4)}}},
         {"unsupported",
          "matches no board, signature or subsystem list",
          {{"smbios.board", "XX00 Board"},

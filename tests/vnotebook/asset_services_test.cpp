@@ -224,6 +224,33 @@ TEST_F(Firmware, TpmRequestsCarryTheSignature) {
     EXPECT_EQ(get("asset.tpm"), "off");
 }
 
+// The words are the machine's: one with other words takes those and refuses kaldor's.
+TEST_F(Firmware, GuardWordsAreTheMachines) {
+    set("asset.write_guard", "0x1234");
+    set("asset.tpm_guard", "ABCD");
+    struct Guarded {
+        uint16_t ax;
+        bool in_dx;  // else in DI
+        uint16_t kaldor_word, machine_word;
+        const char* key;
+        const char* taken;
+    };
+    for (const Guarded& g : {Guarded{0xE81A, false, kGuard, 0x1234, "asset.serial", "NEW"},
+                             Guarded{0xD821, false, kGuard, 0x1234, "asset.tag", "NEW"},
+                             Guarded{0xEA39, true, kTpmGuard, 0xABCD, "asset.tpm", "on"}}) {
+        auto send = [&](uint16_t word) {
+            put(long_record("NEW"));
+            return call(g.ax, [&](pc::Regs& r) {
+                r.b.set_x(0x0101);  // the TPM switch on
+                (g.in_dx ? r.d : r.di).set_x(word);
+            });
+        };
+        EXPECT_TRUE(refused(send(g.kaldor_word), kAssetBadGuard)) << g.key;
+        EXPECT_FALSE(send(g.machine_word).carry) << g.key;
+        EXPECT_EQ(get(g.key), g.taken);
+    }
+}
+
 class VPro : public Firmware {
   protected:
     pc::Regs vpro(uint8_t bl, uint8_t bh = 0) {

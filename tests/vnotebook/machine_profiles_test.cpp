@@ -7,9 +7,11 @@
 #include <set>
 
 #include "dovel/settings.h"
+#include "kaldor/settings.h"
 #include "kordu/settings.h"
 #include "tesskar/settings.h"
 #include "vnotebook/profiles.h"
+#include "vnotebook/properties.h"
 
 namespace vnotebook {
 namespace {
@@ -124,6 +126,8 @@ TEST(Profiles, DefaultIdentityComesFromTheSettings) {
     EXPECT_EQ(p.get("rom.signature"), std::string(dovel::settings::kGroup6[0]));
     EXPECT_EQ(p.get("smbios.present"), "true");
     EXPECT_EQ(p.get("ec.fault"), "none");
+    EXPECT_EQ(parse_hex(p.get("asset.write_guard")), kaldor::settings::kTagWriteGuard);
+    EXPECT_EQ(parse_hex(p.get("asset.tpm_guard")), kaldor::settings::kTpmGuard);
     // Everything else is a profile's own change on top of default.
     EXPECT_EQ(profile_image("dovel-g3").properties.get("smbios.board"), p.get("smbios.board"));
 }
