@@ -1,7 +1,6 @@
 #include "cli/commands.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -16,10 +15,8 @@ using vnotebook::BadInput;
 
 constexpr size_t kAreaSize = vnotebook::Area().size();
 
-std::string hex2(size_t v) {
-    char buf[20];
-    std::snprintf(buf, sizeof buf, "%02zX", v);
-    return buf;
+std::string hex2(uint32_t v) {
+    return vnotebook::format_hex(v, 2);
 }
 
 // Rows of 16: offset, the bytes in hex, the bytes as ASCII.

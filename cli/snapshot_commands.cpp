@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -7,6 +6,7 @@
 #include "cli/tool_maps.h"
 #include "vnotebook/machine_diff.h"
 #include "vnotebook/machine_store.h"
+#include "vnotebook/properties.h"
 #include "vnotebook/snapshot.h"
 
 namespace cli {
@@ -16,10 +16,8 @@ using nlohmann::json;
 using vnotebook::BadInput;
 using vnotebook::MachineFiles;
 
-std::string hex2(unsigned v) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%02X", v);
-    return buf;
+std::string hex2(uint32_t v) {
+    return vnotebook::format_hex(v, 2);
 }
 
 std::string since_text(const std::string& name) {

@@ -1,13 +1,13 @@
 #include "vnotebook/profiles.h"
 
 #include <array>
-#include <cstdio>
 #include <utility>
 
 #include "dovel/settings.h"
 #include "kaldor/settings.h"
 #include "kordu/settings.h"
 #include "tesskar/settings.h"
+#include "vnotebook/pci_config.h"
 #include "vnotebook/properties.h"
 
 namespace vnotebook {
@@ -40,10 +40,8 @@ constexpr uint16_t kHostVendor = 0x1A2B;
 constexpr std::string_view kHostBridge = "pci.00:00.0";
 constexpr std::string_view kHostSubsystem = "pci.00:00.0.subsystem";
 
-std::string subsystem(uint32_t id) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04X:%04X", kHostVendor, static_cast<unsigned>(id));
-    return buf;
+std::string subsystem(uint16_t id) {
+    return PciIds{kHostVendor, id}.format();
 }
 
 std::vector<Row> make_rows() {
