@@ -92,8 +92,8 @@ void Board::set_interrupt_flag(bool enabled) {
 void Board::int15(pc::Regs& regs, pc::Memory& memory) {
     const uint64_t t = clock_.now();
     const pc::Regs before = regs;
-    ServiceContext ctx{machine_, memory, faults_};
-    const Service* service = dispatch_int15(ctx, regs);
+    ServiceContext ctx{machine_, memory};
+    const Service* service = dispatch_int15(ctx, faults_, regs);
     clock_.advance(kInt15Us);
     if (!trace_) return;
     trace_->event(t, pc::int15_event(before, regs, service ? service->wide : kWideNone));

@@ -15,14 +15,11 @@
 
 namespace vnotebook {
 
-class FaultPlan;
-
-// What a service handler may touch. The fault plan is the dispatcher's: it answers a
+// What a service handler may touch. The fault plan is not in it: the dispatcher answers a
 // planned failure before the handler runs.
 struct ServiceContext {
     Machine& machine;
     pc::Memory& memory;
-    FaultPlan& faults;
 };
 
 using ServiceHandler = void (*)(ServiceContext&, pc::Regs&);

@@ -37,12 +37,12 @@ std::optional<uint8_t> planned_failure(FaultPlan& faults, const Service& s, cons
 
 }  // namespace
 
-const Service* dispatch_int15(ServiceContext& ctx, pc::Regs& regs) {
+const Service* dispatch_int15(ServiceContext& ctx, FaultPlan& faults, pc::Regs& regs) {
     for (ModuleTable module : kModules) {
         for (const Service& s : module()) {
             if (s.ax != regs.a.x()) continue;
             regs.carry = false;  // a service sets carry only when it fails
-            if (const auto ah = planned_failure(ctx.faults, s, regs))
+            if (const auto ah = planned_failure(faults, s, regs))
                 answer_failure(regs, *ah);
             else
                 s.handler(ctx, regs);

@@ -29,8 +29,8 @@ class AreaServices : public ::testing::Test {
 
     pc::Regs call(pc::Regs r) {
         vnotebook::FaultPlan plan(*machine);
-        vnotebook::ServiceContext ctx{*machine, memory, plan};
-        EXPECT_NE(vnotebook::dispatch_int15(ctx, r), nullptr);
+        vnotebook::ServiceContext ctx{*machine, memory};
+        EXPECT_NE(vnotebook::dispatch_int15(ctx, plan, r), nullptr);
         return r;
     }
     pc::Regs read(uint16_t offset, pc::FarPtr work = kWork, uint32_t edi_high = 0) {

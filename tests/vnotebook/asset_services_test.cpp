@@ -43,13 +43,13 @@ class Firmware : public ::testing::Test {
     // One run of the firmware: the fault plan is read at the first request.
     pc::Regs call(uint16_t ax, const std::function<void(pc::Regs&)>& inputs = {}) {
         if (!faults_) faults_.emplace(*machine_);
-        vnotebook::ServiceContext ctx{*machine_, memory_, *faults_};
+        vnotebook::ServiceContext ctx{*machine_, memory_};
         pc::Regs r;
         r.a.set_x(ax);
         r.ds = buffer_.seg;
         r.si.set_x(buffer_.off);
         if (inputs) inputs(r);
-        EXPECT_NE(vnotebook::dispatch_int15(ctx, r), nullptr);
+        EXPECT_NE(vnotebook::dispatch_int15(ctx, *faults_, r), nullptr);
         return r;
     }
     void put(const std::vector<uint8_t>& bytes) {

@@ -52,11 +52,11 @@ TEST(FaultPlan, FailsEveryTimeOrTheFirstNTimesOfARun) {
 pc::Regs request(vnotebook::Machine& machine, vnotebook::FaultPlan& plan, uint16_t ax,
                  uint16_t bx) {
     pc::Memory memory;
-    vnotebook::ServiceContext ctx{machine, memory, plan};
+    vnotebook::ServiceContext ctx{machine, memory};
     pc::Regs r;
     r.a.set_x(ax);
     r.b.set_x(bx);
-    EXPECT_NE(vnotebook::dispatch_int15(ctx, r), nullptr);
+    EXPECT_NE(vnotebook::dispatch_int15(ctx, plan, r), nullptr);
     return r;
 }
 
