@@ -13,25 +13,17 @@
 #include "tesskar/ec_eeprom.h"
 #include "tesskar/tesskar.h"
 #include "tests/support/rig.h"
+#include "tests/tesskar/tesskar_rig.h"
 
 namespace {
 
-// Small loop bounds: a silent controller costs a few hundred polls, not hours.
-constexpr tesskar::EcLimits kTestLimits = {.write_attempts = 3,
-                                           .write_sends = 4,
-                                           .fe_reads = 3,
-                                           .output_polls = 8,
-                                           .answer_waits = 6,
-                                           .flush_polls = 8,
-                                           .delay_writes = 2,
-                                           .input_empty_polls = 8,
-                                           .first_answer_waits = 16};
-
-class TestLimits {
-  public:
-    TestLimits() { tesskar::ec_limits() = kTestLimits; }
-    ~TestLimits() { tesskar::ec_limits() = tesskar::kEcLimits; }
-};
+// The tesskar tests' small loop bounds, with three write attempts: a silent controller
+// costs a few hundred polls, not hours.
+constexpr tesskar::EcLimits kTestLimits = [] {
+    tesskar::EcLimits limits = tesskar_test::kSmallLimits;
+    limits.write_attempts = 3;
+    return limits;
+}();
 
 struct Operation {
     const char* name;
@@ -139,7 +131,7 @@ Outcome run(const Operation& op, const std::string& fault) {
 class ControllerFault : public ::testing::TestWithParam<Cell> {};
 
 TEST_P(ControllerFault, ReportsWhatTheStoreHolds) {
-    TestLimits limits;
+    tesskar_test::ShrunkLimits limits(kTestLimits);
     const auto& [op, fault] = GetParam();
     const Outcome sound = run(op, "none");
     ASSERT_NE(sound.after, sound.before) << "the operation writes nothing";
