@@ -9,22 +9,12 @@
 
 namespace vnotebook {
 
-namespace {
-
-unsigned ec_latency(const Machine& machine) {
-    const std::string text = machine.get("ec.latency");
-    const auto v = parse_hex(text);
-    if (!v) throw BadInput("ec.latency: bad value '" + text + "' (a hex count)");
-    return *v;
-}
-
-}  // namespace
-
 Board::Board(Machine& machine, pc::Trace* trace)
     : machine_(machine),
       trace_(trace),
       faults_(machine),
-      ec_(machine, property_value<EcFault>(machine, "ec.fault"), ec_latency(machine)),
+      ec_(machine, property_value<EcFault>(machine, "ec.fault"),
+          property_value<HexNumber>(machine, "ec.latency").value),
       pci_(machine),
       timer_(clock_, [this](uint64_t started, unsigned hz, unsigned ms) { beep(started, hz, ms); }),
       ports_{{{pc::ports::kEcCommand, &ec_},

@@ -24,19 +24,13 @@ constexpr FaultForm kFaultForms[] = {
     {"stick", EcFault::Kind::stick, 0xFF, 2},
 };
 
-Canonical latency_value(std::string_view text) {
-    const auto n = parse_hex(text);
-    if (!n) return std::nullopt;
-    return format_hex(*n);
-}
-
 constexpr PropertySpec kProperties[] = {
     {"ec.fault", "none",
      "embedded controller fault: none, no-answer, late=N (answer after N polls), resend=N "
      "(first N writes answer FEh), status=XX (writes answer XX), stick=OFF (writes at OFF lost)",
      canonical<EcFault>},
     {"ec.latency", "2", "status-port polls before the embedded controller's answer is ready",
-     latency_value},
+     canonical<HexNumber>},
 };
 
 }  // namespace

@@ -166,6 +166,16 @@ std::optional<uint32_t> parse_hex(std::string_view text, uint32_t max) {
     return static_cast<uint32_t>(v);
 }
 
+std::optional<HexNumber> HexNumber::parse(std::string_view text) {
+    const auto v = parse_hex(text);
+    if (!v) return std::nullopt;
+    return HexNumber{*v};
+}
+
+std::string HexNumber::format() const {
+    return format_hex(value);
+}
+
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
     return std::ranges::equal(a, b, [](char x, char y) {
         return std::toupper(static_cast<unsigned char>(x)) ==

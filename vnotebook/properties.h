@@ -35,6 +35,14 @@ Canonical canonical(std::string_view text) {
     return v->format();
 }
 
+// A count or number property: hexadecimal, kept without 0x and leading zeros.
+struct HexNumber {
+    uint32_t value = 0;
+
+    static std::optional<HexNumber> parse(std::string_view text);
+    std::string format() const;
+};
+
 // The typed value of a machine property. The machine keeps only values the registry took,
 // so BadInput here names a value that reached it some other way.
 template <typename T>
