@@ -20,8 +20,8 @@ struct RecordLayout {
     uint32_t capacity;
     uint32_t checksum_at;
 };
-constexpr RecordLayout kLong{34, 32, 33};
-constexpr RecordLayout kShort{18, 16, 17};
+constexpr RecordLayout kLong{.size = 34, .capacity = 32, .checksum_at = 33};
+constexpr RecordLayout kShort{.size = 18, .capacity = 16, .checksum_at = 17};
 
 constexpr uint32_t kMaxModel = kModelNameSize - 1;
 constexpr uint8_t kChannelIndex = 0x9E;
