@@ -125,7 +125,9 @@ void tv_format_reset(ServiceContext& ctx, pc::Regs& r) {
     if (!caller_block(ctx, r, kHeaderSize)) return;
     uint32_t count = parse_hex(ctx.machine.get(kTvResets), kMaxModelSize).value_or(0);
     char text[16];
-    auto end = std::to_chars(text, text + sizeof text, count + 1, 16).ptr;
+    // The counter stops at the largest value its property holds: a reset never fails for it.
+    const uint32_t counted = std::min(count + 1, kMaxModelSize);
+    auto end = std::to_chars(text, text + sizeof text, counted, 16).ptr;
     std::string value(text, end);
     for (char& c : value) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     ctx.machine.set(kTvResets, value);
