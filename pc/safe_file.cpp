@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -54,21 +55,24 @@ InputFile read_input_file(const char* path, size_t cap) {
     Descriptor fd(open_regular(path, st));
     if (fd.get() < 0) return in;
     in.size = st.st_size;
-    // One byte past the cap tells a file that holds more than its format can.
-    std::string bytes(cap + 1, '\0');
-    size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::read(fd.get(), bytes.data() + got, bytes.size() - got);
+    // One byte past the cap tells a file that holds more than its format can. The buffer
+    // grows with what is read, so a large cap costs nothing for a small file.
+    const size_t wanted = cap + 1;
+    std::string bytes;
+    char chunk[64 * 1024];
+    while (bytes.size() < wanted) {
+        const ssize_t n = ::read(fd.get(), chunk, std::min(sizeof chunk, wanted - bytes.size()));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             in.status = InputFile::Status::read_failed;
             return in;
         }
         if (n == 0) break;
-        got += static_cast<size_t>(n);
+        bytes.append(chunk, static_cast<size_t>(n));
     }
-    in.status = got > cap ? InputFile::Status::too_long : InputFile::Status::ok;
-    bytes.resize(got > cap ? cap : got);
+    const bool too_long = bytes.size() > cap;
+    if (too_long) bytes.resize(cap);
+    in.status = too_long ? InputFile::Status::too_long : InputFile::Status::ok;
     in.bytes = std::move(bytes);
     return in;
 }
