@@ -17,6 +17,12 @@ int fail(const std::string& message, int status) {
     return status;
 }
 
+// A listing that never reached its file is a failed command, not an empty result.
+int finished() {
+    if (!std::cout.flush()) return fail("standard output: cannot write", 1);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -72,8 +78,8 @@ int main(int argc, char** argv) {
     }
 
     try {
-        if (*profiles) return cli::list_profiles(std::cout), 0;
-        if (*help) return cli::help(std::cout), 0;
+        if (*profiles) return cli::list_profiles(std::cout), finished();
+        if (*help) return cli::help(std::cout), finished();
         const std::string dir = vnotebook::default_machine_dir();
         if (*init) cli::init(dir, profile, std::cout);
         if (*show) json ? cli::show_json(dir, std::cout) : cli::show(dir, std::cout);
@@ -91,5 +97,5 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         return fail(e.what(), 1);
     }
-    return 0;
+    return finished();
 }

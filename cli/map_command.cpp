@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "cli/commands.h"
@@ -27,10 +29,19 @@ AreaMap pick_map(const std::vector<ToolFields>& maps, const std::string& tool) {
     throw BadInput("no field map for tool \"" + tool + "\" (valid: " + names + ")");
 }
 
-// Written whole or not at all.
-void write_picture(const std::string& path, const std::string& svg) {
+// Written whole or not at all, and only over a regular file or a new name: a link, a device or
+// a FIFO is someone else's and refused. Standard output, named as a file, is where the user
+// wants the picture: it is written through.
+void write_picture(const std::string& path, const std::string& svg, std::ostream& out) {
+    if (path == "/dev/stdout") {
+        out << svg;
+        return;
+    }
     const std::filesystem::path p(path);
     if (!p.has_filename()) throw BadInput("cannot write " + path + ": not a file name");
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        throw BadInput("cannot write " + path + ": not a regular file");
     const std::string dir = p.has_parent_path() ? p.parent_path().string() : ".";
     vnotebook::replace_file(dir, p.filename().string(), svg);
 }
@@ -44,7 +55,7 @@ void map(const std::string& dir, const std::string& tool, const std::string& col
     const AreaMap picture = pick_map(tool_maps(*m), tool);
     const vnotebook::Area area = m->area();
     if (!svg.empty())
-        write_picture(svg, render_svg(picture, area));
+        write_picture(svg, render_svg(picture, area), out);
     else
         out << render_text(picture, area, paint);
 }

@@ -1,32 +1,25 @@
 #include "dovel/image_file.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
-#include <memory>
 
 #include "dovel/console.h"
+#include "pc/safe_file.h"
 
 namespace dovel {
 
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-// On the command line a file not saved or loaded ends the run with the failure status, so
-// that a batch file can tell; in the menu the message has been seen and the menu goes on.
-void end_if_command_line(Session& s) {
-    if (s.command_line_mode) s.pc.exit(kFailureStatus);
+// A batch file must be able to tell a file not saved or loaded; the switches after it still
+// run, and in the menu the message has been seen and the menu goes on.
+void note_failure(Session& s) {
+    if (s.command_line_mode) s.file_failed = true;
 }
 
 // The reason a load is refused, waited on like an open failure.
 void refuse_load(Session& s, const char* message) {
     s.pc.print(message);
     wait_for_key(s.pc);
-    end_if_command_line(s);
+    note_failure(s);
 }
 
 }  // namespace
@@ -37,43 +30,38 @@ void report_open_failure(Session& s) {
 }
 
 void save_image_file(Session& s) {
-    // "wb" truncates: a longer file left from elsewhere must not keep bytes past the area.
-    File file(std::fopen(kImageFileName, "wb"));
-    if (!file) {
+    // A new file of exactly the area replaces the old one: a longer file from elsewhere keeps
+    // no bytes past the area, and a failed write leaves the old file whole.
+    pc::FileReplacement file;
+    if (!file.open(kImageFileName)) {
         report_open_failure(s);
-        end_if_command_line(s);
+        note_failure(s);
         return;
     }
-    const auto image = s.image();
-    const size_t written = std::fwrite(image.data(), 1, image.size(), file.get());
-    const bool failed = written != image.size() || std::fflush(file.get()) != 0;
-    const bool closed = std::fclose(file.release()) == 0;
-    if (failed || !closed) {
+    if (!file.write(s.image()) || !file.commit()) {
         s.pc.print("\n Fail to write ESCD.DAT!!\n");
-        end_if_command_line(s);
+        note_failure(s);
         return;
     }
     s.pc.print("\n ESCD.DAT created successfully!!\n");
 }
 
 void load_image_file(Session& s) {
-    File file(std::fopen(kImageFileName, "rb"));
-    if (!file) {
-        report_open_failure(s);
-        end_if_command_line(s);
-        return;
-    }
     // Only the first area's worth counts: bytes past it are not the area's.
-    std::array<uint8_t, kAreaSize> bytes{};
-    const size_t count = std::fread(bytes.data(), 1, bytes.size(), file.get());
-    const bool read_error = std::ferror(file.get()) != 0;
-    file.reset();
-    if (read_error || count != kAreaSize) {
-        refuse_load(s, read_error ? "\n  Error: Can not read file!  \n"
-                                  : "\n  Error: ESCD.DAT is shorter than 256 bytes!  \n");
+    const pc::InputFile file = pc::read_input_file(kImageFileName, kAreaSize);
+    using Status = pc::InputFile::Status;
+    if (file.status == Status::cannot_open) {
+        report_open_failure(s);
+        note_failure(s);
         return;
     }
-    std::ranges::copy(bytes, s.image().begin());
+    if (file.status == Status::read_failed || file.bytes.size() != kAreaSize) {
+        refuse_load(s, file.status == Status::read_failed
+                           ? "\n  Error: Can not read file!  \n"
+                           : "\n  Error: ESCD.DAT is shorter than 256 bytes!  \n");
+        return;
+    }
+    std::ranges::copy(file.bytes, s.image().begin());
     if (store_image(s)) s.pc.print("\n Program Ostrel Data Area from ESCD.DAT successfully!!\n");
 }
 

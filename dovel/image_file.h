@@ -7,8 +7,8 @@ namespace dovel {
 
 inline constexpr const char* kImageFileName = "ESCD.DAT";
 
-// Both report on the console; on the command line a file not saved or loaded ends the run
-// with kFailureStatus after its message.
+// Both report on the console; on the command line a file not saved or loaded lets the
+// switches go on and makes the run end with kFailureStatus.
 void save_image_file(Session& s);
 // Takes the first 256 bytes of the file; refuses a shorter file or one that cannot be read,
 // changing neither image nor store.

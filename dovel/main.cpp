@@ -38,7 +38,7 @@ int run(pc::Pc& pc, const Edition& edition, int argc, char** argv) {
     image_loaded(s);
     if (argc < 2) run_menu(s);
     run_command_line(s, argc, argv);
-    return 0;
+    return s.file_failed ? kFailureStatus : 0;
 }
 
 }  // namespace

@@ -23,6 +23,9 @@ struct Session {
     unsigned flags = 0;
     // True while a switch drives a page: the page skips its screen and takes the edit buffer.
     bool command_line_mode = false;
+    // An ESCD.DAT not saved or loaded on the command line: the switches go on, the run ends
+    // with kFailureStatus.
+    bool file_failed = false;
     std::array<char, kEditBufferSize> edit{};
     // The area as the store holds it: what start-up read and every store since wrote. A
     // refused store puts the image back to it, so that the pages never show a value the store

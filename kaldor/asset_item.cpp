@@ -1,9 +1,14 @@
 #include "kaldor/asset_item.h"
 
-#include <filesystem>
-#include <fstream>
+#include "pc/safe_file.h"
 
 namespace kaldor {
+
+namespace {
+
+constexpr size_t kArgumentFileCap = 4096;
+
+}  // namespace
 
 ModelTag::ModelTag(ItemContext& ctx, std::string label)
     : ctx_(ctx), value_(ctx.bios.data()), label_(std::move(label)) {}
@@ -39,13 +44,10 @@ Status ModelTag::generate(Buffer& text) {
     if (!(ctx_.in >> word)) return 1;
     value_.assign(word);
     if (!resolve_argument(value_)) return 1;
-    // The file is named by the command-line string and used only as a name.
-    std::ofstream file(text.text(), std::ios::binary | std::ios::trunc);
-    if (!file) return 1;
-    file << value_.text() << "\r\n";
-    // The line counts as stored only once it has left the stream's buffer.
-    file.close();
-    return file ? 0 : 1;
+    // The file is named by the command-line string and used only as a name; the line counts
+    // as stored only once the finished file has replaced the old one.
+    const std::string line = value_.text() + "\r\n";
+    return pc::replace_file(text.text().c_str(), line) == pc::ReplaceStatus::ok ? 0 : 1;
 }
 
 Status ModelTag::display(const Buffer& buffer) {
@@ -57,12 +59,13 @@ bool ModelTag::resolve_argument(Buffer& text) {
     std::string name = text.text();
     if (name.find('.') == std::string::npos) return true;
     // Only a regular file with a line in it serves: a directory or an empty file would
-    // otherwise read as an empty value and erase the stored one.
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(name, ec)) return false;
-    std::ifstream file(name, std::ios::binary);
-    std::string line;
-    if (!std::getline(file, line)) return false;
+    // otherwise read as an empty value and erase the stored one. Only the first line is
+    // taken, and the buffer holds less than the cap.
+    const pc::InputFile file = pc::read_input_file(name.c_str(), kArgumentFileCap);
+    if (file.status == pc::InputFile::Status::cannot_open ||
+        file.status == pc::InputFile::Status::read_failed || file.bytes.empty())
+        return false;
+    std::string line = file.bytes.substr(0, file.bytes.find('\n'));
     // Text mode: the CR of a DOS line end is not part of the line.
     if (!line.empty() && line.back() == '\r') line.pop_back();
     text.assign(line);

@@ -1,30 +1,38 @@
 #include "kordu/bios_image.h"
 
-#include <cstdio>
+#include <algorithm>
 
 #include "kordu/exit_codes.h"
+#include "pc/safe_file.h"
 
 namespace kordu {
 
 namespace {
 
-constexpr long kImageAreaOffset = 0x10100;
+constexpr size_t kImageAreaOffset = 0x10100;
+// The largest BIOS image patched: flash parts of these notebooks hold far less.
+constexpr size_t kImageCap = 64 << 20;
 
 }  // namespace
 
 void From_Buffer_To_BIOS(Session& s, const char* filename) {
-    std::FILE* f = std::fopen(filename, "r+b");
-    if (!f) {
-        s.pc.print(" Can not open the file !! /n");
-        return;
+    // The image is patched in a copy that then replaces it, so a failed write leaves the old
+    // image whole. A file shorter than the area's place gains zero bytes up to it, as a write
+    // past a file's end does.
+    pc::InputFile image = pc::read_input_file(filename, kImageCap);
+    const auto area = s.rom.area();
+    if (image.status == pc::InputFile::Status::ok) {
+        std::string& bytes = image.bytes;
+        bytes.resize(std::max(bytes.size(), kImageAreaOffset + area.size()));
+        std::ranges::copy(area, bytes.begin() + kImageAreaOffset);
+        const auto written = pc::replace_file(filename, bytes);
+        if (written == pc::ReplaceStatus::ok) return;
+        if (written == pc::ReplaceStatus::write_failed) {
+            s.pc.print(" Can not write the file !! \n");
+            s.pc.exit(kExitFailure);
+        }
     }
-    auto area = s.rom.area();
-    bool written = std::fseek(f, kImageAreaOffset, SEEK_SET) == 0 &&
-                   std::fwrite(area.data(), 1, area.size(), f) == area.size();
-    if (std::fclose(f) != 0 || !written) {
-        s.pc.print(" Can not write the file !! \n");
-        s.pc.exit(kExitFailure);
-    }
+    s.pc.print(" Can not open the file !! /n");
 }
 
 }  // namespace kordu

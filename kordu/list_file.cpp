@@ -7,7 +7,7 @@
 
 #include "kordu/exit_codes.h"
 #include "kordu/hex_text.h"
-#include "kordu/input_file.h"
+#include "pc/safe_file.h"
 
 namespace kordu {
 
@@ -58,11 +58,30 @@ class ListReader {
     size_t pos_ = 0;
 };
 
-std::string read_text_file(std::FILE* f) {
+// Far more than the 18 lines of a list, with room for the white space between values that the
+// reader accepts.
+constexpr size_t kListCap = 64 * 1024;
+
+std::string text_mode(const std::string& bytes) {
     std::string text;
-    for (int c; (c = std::fgetc(f)) != EOF;) {
+    for (char c : bytes) {
         if (c == '\n' && !text.empty() && text.back() == '\r') text.pop_back();
-        text += static_cast<char>(c);
+        text += c;
+    }
+    return text;
+}
+
+std::string list_text(const Session& s) {
+    std::string text = std::string(kHeaderLine) + "\r\n" + kRuleLine + "\r\n";
+    char value[4];
+    for (int r = 0; r < 16; ++r) {
+        std::snprintf(value, sizeof value, "%X0|", r);
+        text += std::string(value) + " ";
+        for (int k = 0; k < 16; ++k) {
+            std::snprintf(value, sizeof value, "%02X ", s.rom.at(16 * r + k));
+            text += value;
+        }
+        text += "|\r\n";
     }
     return text;
 }
@@ -70,26 +89,19 @@ std::string read_text_file(std::FILE* f) {
 }  // namespace
 
 void From_Buffer_To_File(Session& s, const char* filename) {
-    std::FILE* f = std::fopen(filename, "wb");
-    if (!f) cannot_open(s);
-    std::fprintf(f, "%s\r\n%s\r\n", kHeaderLine, kRuleLine);
-    for (int r = 0; r < 16; ++r) {
-        std::fprintf(f, "%X0| ", r);
-        for (int k = 0; k < 16; ++k) std::fprintf(f, "%02X ", s.rom.at(16 * r + k));
-        std::fprintf(f, "|\r\n");
-    }
-    bool written = !std::ferror(f);
-    if (std::fclose(f) != 0 || !written) {
-        s.pc.print(" Can not write the file !! \n");
-        s.pc.exit(kExitFailure);
+    switch (pc::replace_file(filename, list_text(s))) {
+        case pc::ReplaceStatus::ok: return;
+        case pc::ReplaceStatus::cannot_open: cannot_open(s);
+        case pc::ReplaceStatus::write_failed:
+            s.pc.print(" Can not write the file !! \n");
+            s.pc.exit(kExitFailure);
     }
 }
 
 void From_Txt_File_To_Buffer(Session& s, const char* filename) {
-    std::FILE* f = open_input_file(filename);
-    if (!f) cannot_open(s);
-    ListReader in(read_text_file(f));
-    std::fclose(f);
+    const pc::InputFile file = pc::read_input_file(filename, kListCap);
+    if (file.status != pc::InputFile::Status::ok) cannot_open(s);
+    ListReader in(text_mode(file.bytes));
     in.skip_line();
     in.skip_line();
     std::array<uint8_t, ModelData::kAreaSize> area{};

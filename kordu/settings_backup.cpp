@@ -5,8 +5,8 @@
 #include <numeric>
 
 #include "kordu/input_dialog.h"
-#include "kordu/input_file.h"
 #include "kordu/keyboard.h"
+#include "pc/safe_file.h"
 
 namespace kordu {
 
@@ -60,14 +60,10 @@ long file_length(std::FILE* f) {
     return length;
 }
 
-int fail(Session& s, int code, const char* message) {
+template <typename Result>
+Result fail(Session& s, Result code, const char* message) {
     s.pc.print(message);
     return code;
-}
-
-// A write counts only once it has left the runtime's buffer.
-bool put(std::FILE* f, std::span<const uint8_t> bytes) {
-    return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fflush(f) == 0;
 }
 
 const char* path_of(const Session& s) {
@@ -85,7 +81,7 @@ bool ask_path(Session& s, const char* title) {
 
 }  // namespace
 
-void write_backup(Session& s, std::FILE* file, std::span<const uint8_t> cData) {
+bool write_backup(Session& s, const BlockWriter& put, std::span<const uint8_t> cData) {
     Setting_Header header{};
     header.cSignature = kBackupSignature;
     header.usID = static_cast<uint16_t>(s.SSID);
@@ -94,15 +90,20 @@ void write_backup(Session& s, std::FILE* file, std::span<const uint8_t> cData) {
     auto bytes = to_bytes(header);
     header.ucHeader_Checksum = checksum_of(std::span(bytes).first(kHeaderSize - 1));
     bytes = to_bytes(header);
-    if (!put(file, bytes)) return s.pc.print("Write to file fail !(0x01)\n");
-    if (!put(file, cData)) return s.pc.print("Write to file fail !(0x02)\n");
-    s.pc.print("Write to file Successfully !\n");
+    if (!put(bytes)) return fail(s, false, "Write to file fail !(0x01)\n");
+    if (!put(cData)) return fail(s, false, "Write to file fail !(0x02)\n");
+    return true;
 }
 
 void Backup_Setting(Session& s, const char* cPath, std::span<const uint8_t> cData) {
-    File f(std::fopen(cPath, "wb"));
-    if (!f) return s.pc.print("Can't open the file specified !\n");
-    write_backup(s, f.get(), cData);
+    // The new file is finished beside the old one: a failed backup leaves the old one whole.
+    pc::FileReplacement file;
+    if (!file.open(cPath)) return s.pc.print("Can't open the file specified !\n");
+    const auto put = [&](std::span<const uint8_t> block) { return file.write(block); };
+    if (!write_backup(s, put, cData)) return;
+    // The data reach the disk only here: a disk that is full shows now.
+    if (!file.commit()) return s.pc.print("Write to file fail !(0x02)\n");
+    s.pc.print("Write to file Successfully !\n");
 }
 
 int read_backup(Session& s, std::FILE* file, std::span<uint8_t> cData) {
@@ -138,7 +139,7 @@ int read_backup(Session& s, std::FILE* file, std::span<uint8_t> cData) {
 }
 
 int Restore_Setting(Session& s, const char* cPath, std::span<uint8_t> cData) {
-    File f(open_input_file(cPath));
+    File f(pc::open_input_stream(cPath));
     if (!f) return fail(s, kRestoreOpen, "Can't open the file specified !\n");
     return read_backup(s, f.get(), cData);
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <span>
 
 #include "kordu/session.h"
@@ -43,8 +44,12 @@ void Backup_Setting(Session& s, const char* cPath, std::span<const uint8_t> cDat
 // screen; asks before taking a file of another machine.
 int Restore_Setting(Session& s, const char* cPath, std::span<uint8_t> cData);
 
-// The same on a file that is already open (and stays open), past the open test.
-void write_backup(Session& s, std::FILE* file, std::span<const uint8_t> cData);
+// Writes one block of the file; false when it is not written.
+using BlockWriter = std::function<bool(std::span<const uint8_t>)>;
+
+// The same past the open test: write_backup hands the header and the data to put and reports
+// a block not written (false); read_backup reads a file already open (it stays open).
+[[nodiscard]] bool write_backup(Session& s, const BlockWriter& put, std::span<const uint8_t> cData);
 int read_backup(Session& s, std::FILE* file, std::span<uint8_t> cData);
 
 // Menu page 3: the backup and the restore prompt loops, left with ESC in the path dialog.

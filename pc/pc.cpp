@@ -25,10 +25,21 @@ bool is_cursor_block(uint16_t key) {
     return low(key) == kExtendedPrefix && high(key) != 0;
 }
 
-// The original keyboard read knows nothing of the separate cursor block and reports those
-// keys as their keypad twins.
+// The enhanced keyboard's keypad Enter and slash: scan code E0h, then the main keys' scan
+// codes with the same characters.
+struct KeypadTwin {
+    uint8_t character, main_scan;
+};
+constexpr KeypadTwin kKeypadTwins[] = {{0x0D, 0x1C}, {0x0A, 0x1C}, {0x2F, 0x35}};
+
+// The original keyboard read knows nothing of the keys the enhanced keyboard added: it reports
+// the separate cursor block as the keypad's and the keypad's Enter and slash as the main keys.
 uint16_t as_standard_key(uint16_t key) {
-    return is_cursor_block(key) ? key & 0xFF00 : key;
+    if (is_cursor_block(key)) return key & 0xFF00;
+    if (high(key) != kExtendedPrefix) return key;
+    for (const KeypadTwin& k : kKeypadTwins)
+        if (k.character == low(key)) return static_cast<uint16_t>(k.main_scan << 8 | k.character);
+    return key;
 }
 
 bool is_extended(uint16_t key) {

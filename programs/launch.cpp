@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -111,6 +112,32 @@ Setup read_setup() {
     return s;
 }
 
+// Output that never reached its file fails the run: a batch file must not take an empty or cut
+// capture, trace or transcript for a result. The program's own failure status is kept.
+int with_outputs_checked(int status, const Setup& setup) {
+    struct Output {
+        const char* name;
+        std::ostream* stream;
+        const char* path;  // nullptr: standard output
+    };
+    const Output outputs[] = {
+        {"standard output", &std::cout, nullptr},
+        {"VNOTEBOOK_TRACE", setup.trace_file.get(), env("VNOTEBOOK_TRACE")},
+        {"VNOTEBOOK_SCREEN", setup.screen_file.get(), env("VNOTEBOOK_SCREEN")}};
+    bool lost = false;
+    for (const Output& o : outputs) {
+        if (o.stream == nullptr) continue;
+        bool written = static_cast<bool>(o.stream->flush());
+        if (o.path == nullptr)
+            written = std::fflush(stdout) == 0 && !std::ferror(stdout) && written;
+        if (written) continue;
+        std::cerr << "vnotebook: " << o.name << ": cannot write" << (o.path ? " " : "")
+                  << (o.path ? o.path : "") << '\n';
+        lost = true;
+    }
+    return lost && status == 0 ? kBadSetup : status;
+}
+
 // The terminal when a person types at one and no script speaks for them; else the script (an
 // empty one without VNOTEBOOK_KEYS, so a batch run never waits), its console text on a
 // terminal shown as the terminal shows a program's.
@@ -150,7 +177,7 @@ int launch(int argc, char** argv, pc::ProgramEntry entry) {
         pc.emplace(backend->hardware(), front);
         const int status = pc::run_program(*pc, entry, argc, argv);
         if (trace) trace->flush();
-        return status;
+        return with_outputs_checked(status, setup);
     } catch (const std::exception& e) {
         // The machine failed under the program (its directory went away, a disk error). The
         // run ends as any other does, so the terminal is given back with the last screen and

@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(cmake g++ make clang libclang-rt-dev libgtest-dev libgmock-dev libncurses-dev
-          nlohmann-json3-dev libcli11-dev libx86emu-dev tmux xxd hyperfine)
+          nlohmann-json3-dev libcli11-dev libx86emu-dev tmux xxd hyperfine dmidecode)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "pc/safe_file.h"
 #include "tesskar/console.h"
 #include "tesskar/ec_eeprom.h"
 
@@ -78,20 +79,14 @@ std::string block_text(const SheetModule& m, const Image& copy) {
            "Content         [" + content + "]" + kEol + kEol + kEol;
 }
 
-bool append_module(pc::Pc& pc, uint8_t start, uint8_t end, const Image& copy) {
-    std::FILE* f = std::fopen(kSheetFile, "ab");
-    if (!f) {
-        print(pc, "Don't open the eeprom.txt file!\n");
-        return false;
-    }
-    const std::string text = block_text(module_at(start, end), copy);
-    const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    return std::fclose(f) == 0 && ok;
+// The dump builds the new sheet beside the old one; a block that cannot be written fails the
+// whole sheet at the end, so a half-written sheet never replaces a whole one.
+void append_module(pc::FileReplacement& sheet, uint8_t start, uint8_t end, const Image& copy) {
+    (void)sheet.write(block_text(module_at(start, end), copy));
 }
 
-bool write_header() {
-    std::FILE* f = std::fopen(kSheetFile, "wb");
-    if (!f) return false;
+bool write_header(pc::FileReplacement& sheet) {
+    if (!sheet.open(kSheetFile)) return false;
     const std::string stars(97, '*');
     const std::array<std::string, 4> lines = {
         stars, "EEPROM DATA SHEET",
@@ -99,18 +94,19 @@ bool write_header() {
         "and ']'",
         stars};
     bool ok = true;
-    for (const auto& line : lines) ok = ok && std::fputs((line + kEol).c_str(), f) >= 0;
-    return std::fclose(f) == 0 && ok;
+    for (const auto& line : lines) ok = ok && sheet.write(line + kEol);
+    return ok;
 }
 
-// The file as a DOS text-mode read delivers it: CR LF is one line end.
+// The largest sheet read: a dump is about 6 KB, and an edited one has room to spare.
+constexpr size_t kSheetCap = 1 << 20;
+
+// The file as a DOS text-mode read delivers it: CR LF is one line end. A sheet that cannot be
+// read whole counts as missing.
 std::optional<std::string> read_text_file(const char* path) {
-    std::FILE* f = std::fopen(path, "rb");
-    if (!f) return std::nullopt;
-    std::string text;
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
-    std::fclose(f);
+    const pc::InputFile file = pc::read_input_file(path, kSheetCap);
+    if (file.status != pc::InputFile::Status::ok) return std::nullopt;
+    const std::string& text = file.bytes;
     std::string lines;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
@@ -230,6 +226,11 @@ CommandResult failed(pc::Pc& pc, Started from) {
     return CommandResult::file_failed;
 }
 
+CommandResult sheet_not_created(pc::Pc& pc, Started from) {
+    print(pc, "Don't create EEPROM Data sheet file\n");
+    return failed(pc, from);
+}
+
 }  // namespace
 
 std::span<const SheetModule> sheet_modules() {
@@ -245,18 +246,16 @@ CommandResult dump_data_sheet(pc::Pc& pc, Started from) {
     }
     print(pc, "Successfully Read..\n");
     print(pc, "Create a dump file(eeprom.txt).....\n");
-    if (!write_header()) {
-        print(pc, "Don't create EEPROM Data sheet file\n");
-        return failed(pc, from);
-    }
-    bool complete = true;
+    pc::FileReplacement sheet;
+    if (!write_header(sheet)) return sheet_not_created(pc, from);
     for (const auto& m : kModules) {
         if (m.start == kRomPartFlag) copy[kRomPartFlag] = kRomPartMark;
-        complete &= append_module(pc, m.start, m.end, copy);
+        append_module(sheet, m.start, m.end, copy);
     }
+    if (!sheet.commit()) return sheet_not_created(pc, from);
     print(pc, "Successfully Create eeprom.txt!\n");
     read_key(pc);
-    return complete ? CommandResult::done : CommandResult::file_failed;
+    return CommandResult::done;
 }
 
 CommandResult load_data_sheet(pc::Pc& pc, Started from) {

@@ -57,18 +57,24 @@ bool poll_output_full(pc::Pc& pc) {
     return false;
 }
 
-void flush_ec_output(pc::Pc& pc) {
-    for (int i = 0; i < ec_limits().flush_polls; ++i) {
-        if (!(pc.inb(pc::ports::kEcCommand) & kOutputFull)) break;
-    }
-    pc.inb(pc::ports::kEcData);
-}
-
 // What this run has learnt of the controller: until it first answers, a wait is cut short;
 // once it has answered, it gets the whole wait; once a wait has run out, it is taken as
-// absent and each later wait is a single poll.
+// absent and each later wait is a single poll, until a late answer shows it is there.
 enum class Presence : uint8_t { unknown, answering, absent };
 Presence g_presence = Presence::unknown;
+
+// True when a byte was waiting: an answer that came after its exchange's wait ran out. The
+// controller answers after all, so it gets the whole wait from now on.
+bool flush_ec_output(pc::Pc& pc) {
+    bool waiting = false;
+    for (int i = 0; i < ec_limits().flush_polls; ++i) {
+        if (!(pc.inb(pc::ports::kEcCommand) & kOutputFull)) break;
+        waiting = true;
+    }
+    pc.inb(pc::ports::kEcData);
+    if (waiting) g_presence = Presence::answering;
+    return waiting;
+}
 
 // Bounded: when the controller stays silent the exchange goes on and takes what port 62h has.
 // False then: that byte is a stale one, left from an earlier answer.
@@ -137,9 +143,12 @@ void reset_controller_presence() {
 
 uint8_t eeprom_read_byte(pc::Pc& pc, uint16_t offset) {
     quiesce_keyboard(pc);
-    flush_ec_output(pc);
+    (void)flush_ec_output(pc);
     bool answered = false;
-    const uint8_t result = ec_read_cycle(pc, kEcReadByte, offset, answered);
+    uint8_t result = ec_read_cycle(pc, kEcReadByte, offset, answered);
+    // An answer later than the wait is this exchange's, never the next one's: it is discarded
+    // and the exchange made again with the whole wait.
+    if (!answered && flush_ec_output(pc)) result = ec_read_cycle(pc, kEcReadByte, offset, answered);
     restore_keyboard(pc);
     return result;
 }
@@ -150,17 +159,19 @@ uint8_t eeprom_write_byte(pc::Pc& pc, uint16_t offset, uint8_t value) {
     bool confirmed = false;
     // A status or a read-back the controller never answered is a stale byte of port 62h: it
     // can neither accept the write nor confirm it. Nor can a further attempt succeed, so an
-    // unanswered exchange ends the attempts.
+    // unanswered exchange ends the attempts, unless its answer turns up late.
     bool answered = true;
     for (int attempt = 0; attempt < ec_limits().write_attempts && !confirmed && answered;
          ++attempt) {
-        flush_ec_output(pc);
+        (void)flush_ec_output(pc);
         status = ec_write_cycle(pc, kEcWriteByte, offset, value, answered);
         if (answered && status == kStatusAccepted) {
-            flush_ec_output(pc);
+            (void)flush_ec_output(pc);
             status = ec_read_cycle(pc, kEcReadByte, offset, answered);
             confirmed = answered && status == value;
         }
+        // A late answer is discarded, and the controller that gave it is worth another attempt.
+        if (!answered) answered = flush_ec_output(pc);
         if (!confirmed) io_delay(pc);
     }
     if (!confirmed) {

@@ -14,12 +14,27 @@ namespace vnotebook {
 namespace {
 
 // One structure of the table: its formatted area (type, length, handle filled in) and its
-// string set.
+// string set. The fields at string_fields name a string by its place in strings (from 1).
 struct Structure {
     uint8_t type;
     std::vector<uint8_t> fields;  // the formatted area after the 4-byte header
     std::vector<std::string> strings;
+    std::vector<size_t> string_fields;
 };
+
+// SMBIOS has no empty string: a field whose string is empty names string 0 ("none"), and the
+// strings behind it move up by one.
+Structure without_empty_strings(const Structure& s) {
+    Structure out{s.type, s.fields, {}, s.string_fields};
+    std::vector<uint8_t> number(s.strings.size() + 1, 0);
+    for (size_t i = 0; i < s.strings.size(); ++i) {
+        if (s.strings[i].empty()) continue;
+        out.strings.push_back(s.strings[i]);
+        number[i + 1] = static_cast<uint8_t>(out.strings.size());
+    }
+    for (size_t at : s.string_fields) out.fields.at(at) = number.at(out.fields.at(at));
+    return out;
+}
 
 // The image under construction. The table and entry point go below the platform record;
 // a write that would run past it (or past the ROM) is refused rather than made.
@@ -70,18 +85,20 @@ std::vector<Structure> table_structures(const RomIdentity& id) {
         // BIOS information: vendor, version, start segment E000h, release date, 64 KiB ROM.
         {0x00,
          {1, 2, 0x00, 0xE0, 3, 0x00, 0x80, 0x98, 0x8B, 0x3F, 0x01, 0, 0, 0, 0x03, 0x0D},
-         {"OSTREL", "V2.28", "10/18/2007"}},
+         {"OSTREL", "V2.28", "10/18/2007"},
+         {0, 1, 4}},
         // System information: maker, product, version, serial, UUID, power switch wake-up.
         {0x01,
          {1,    2,    3,    4,    0x4C, 0x55, 0x4D, 0x41, 0x52, 0x41, 0x33,
           0x31, 0x30, 0x30, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x06},
-         {id.maker, "Lumara 3100", "1.0", "SN00000001"}},
+         {id.maker, "Lumara 3100", "1.0", "SN00000001"},
+         {0, 1, 2, 3}},
         // An OEM structure that carries no strings: its string set is two zero bytes.
-        {0x88, {0x01, 0x00}, {}},
+        {0x88, {0x01, 0x00}, {}, {}},
         // Base board: maker, product, version.
-        {0x02, {1, 2, 3, 0}, {id.maker, id.board, "1.0"}},
+        {0x02, {1, 2, 3, 0}, {id.maker, id.board, "1.0"}, {0, 1, 2}},
         // End of table.
-        {0x7F, {}, {}},
+        {0x7F, {}, {}, {}},
     };
 }
 
@@ -90,7 +107,8 @@ std::pair<uint32_t, uint16_t> lay_out_table(RomImage& rom, uint32_t linear,
                                             const std::vector<Structure>& structures) {
     uint32_t p = linear;
     uint16_t handle = 0, largest = 0;
-    for (const Structure& s : structures) {
+    for (const Structure& given : structures) {
+        const Structure s = without_empty_strings(given);
         const uint32_t start = p;
         rom.put(p, {s.type, uint8_t(4 + s.fields.size())});
         rom.put16(p + 2, handle++);

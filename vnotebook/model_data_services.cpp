@@ -118,7 +118,8 @@ void tv_format_reset(ServiceContext& ctx, pc::Regs& r) {
     if (r.b.x() != kTvResetSelector) return answer_failure(r, kModelBadSelector);
     if (!caller_block(ctx, r, kHeaderSize)) return;
     uint32_t count = parse_hex(ctx.machine.get(kTvResets), kMaxModelSize).value_or(0);
-    ctx.machine.set(kTvResets, format_hex(count + 1));
+    // The counter stops at the largest value its property holds: a reset never fails for it.
+    ctx.machine.set(kTvResets, format_hex(std::min(count + 1, kMaxModelSize)));
     answer_success(r);
 }
 

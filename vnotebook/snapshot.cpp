@@ -27,8 +27,11 @@ bool name_char(char c) {
            c == '_' || c == '-';
 }
 
+// A name becomes a folder name behind the work prefix; file systems hold 255 bytes.
+constexpr size_t kMaxNameLength = 200;
+
 bool plain_name(std::string_view name) {
-    if (name.empty() || name == "." || name == "..") return false;
+    if (name.empty() || name.size() > kMaxNameLength || name == "." || name == "..") return false;
     for (char c : name)
         if (!name_char(c)) return false;
     return true;
@@ -81,7 +84,7 @@ json read_manifest(const std::string& where, std::string_view name) {
 void check_snapshot_name(std::string_view name) {
     if (!plain_name(name))
         throw BadInput("bad snapshot name \"" + std::string(name) +
-                       "\" (letters, digits, '.', '_' and '-'; not . or ..)");
+                       "\" (up to 200 letters, digits, '.', '_' and '-'; not . or ..)");
 }
 
 void save_snapshot(const std::string& machine_dir, std::string_view name,

@@ -16,7 +16,8 @@ namespace vnotebook {
 // was made from its profile alone, which then stands for it.
 inline constexpr std::string_view kOriginSnapshot = "origin";
 
-// BadInput unless name is a plain name: letters, digits, '.', '_' and '-', not "." or "..".
+// BadInput unless name is a plain name: up to 200 letters, digits, '.', '_' and '-', not "."
+// or "..".
 void check_snapshot_name(std::string_view name);
 
 // Saves files as snapshot name, replacing one of that name.

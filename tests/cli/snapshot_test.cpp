@@ -289,6 +289,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadSnapshot{"dot dot", {"restore", ".."}, "", "", "bad snapshot name \"..\""},
         BadSnapshot{"empty", {"snapshot", ""}, "", "", "bad snapshot name \"\""},
         BadSnapshot{"blank", {"diff", "a b"}, "", "", "bad snapshot name \"a b\""},
+        BadSnapshot{"longer than a file name",
+                    {"snapshot", std::string(300, 'n')},
+                    "",
+                    "",
+                    "bad snapshot name \"" + std::string(300, 'n') + "\""},
         BadSnapshot{"origin is init's", {"snapshot", "origin"}, "", "", "init"},
         BadSnapshot{"no name", {"restore"}, "", "", "NAME"}),
     [](const auto& info) { return "case" + std::to_string(info.index); });

@@ -1,15 +1,19 @@
 // ESCD.DAT: a save writes exactly the area, a load programs the store from the first 256 bytes
 // of the file and refuses a shorter or unreadable file without touching image or store; on the
-// command line a file not saved or loaded ends the run with status 1.
+// command line a file not saved or loaded lets the switches go on and ends the run with 1.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "dovel/fields.h"
 #include "tests/dovel/dovel_rig.h"
+#include "tests/support/full_disk.h"
 
 namespace dovel_test {
 namespace {
@@ -107,7 +111,9 @@ TEST_F(ImageFile, ALoadTakesTheFirstAreaOfTheFileAndRefusesAShorterOne) {
                 << size;
             continue;
         }
-        EXPECT_EQ(res.console, kShort) << size << ": the display is not performed";
+        EXPECT_TRUE(res.console.starts_with(kShort)) << size << ": then the display";
+        EXPECT_EQ(r.row(5).substr(0, 36), "Serial Number         : [" + r.area_text(0, 10) + "]")
+            << size;
         EXPECT_EQ(area(), before) << size;
         EXPECT_TRUE(r.requests("5F04").empty()) << size;
         // In the menu the refusal is acknowledged twice and the image is unchanged.
@@ -118,10 +124,11 @@ TEST_F(ImageFile, ALoadTakesTheFirstAreaOfTheFileAndRefusesAShorterOne) {
     }
 }
 
-// A save or load that did not happen ends the command line after its message and key with
-// status 1; the switches after it are not performed.
-TEST_F(ImageFile, AFileNotSavedOrLoadedEndsTheCommandLineWithFailure) {
-    enum class Setup { none, short_file, directory, device_full };
+// A save or load that did not happen shows its message and awaits its key; the switches after
+// it are still performed, and the run ends with status 1. A save never writes through a link
+// or into a device, and a failed one leaves the old file whole.
+TEST_F(ImageFile, AFileNotSavedOrLoadedLetsTheSwitchesGoOnAndFailsTheRun) {
+    enum class Setup { none, short_file, directory, fifo, link_to_zero, link_to_file, full };
     struct Case {
         const char* what;
         Setup setup;
@@ -131,22 +138,48 @@ TEST_F(ImageFile, AFileNotSavedOrLoadedEndsTheCommandLineWithFailure) {
     const Case cases[] = {
         {"load, no file", Setup::none, "--loadfromfile", kCannotOpen},
         {"load, short file", Setup::short_file, "--loadfromfile", kShort},
-        {"load, a directory", Setup::directory, "--loadfromfile", kCannotRead},
+        {"load, a directory", Setup::directory, "--loadfromfile", kCannotOpen},
+        {"load, a FIFO", Setup::fifo, "--loadfromfile", kCannotOpen},
+        {"load, a link to /dev/zero", Setup::link_to_zero, "--loadfromfile", kCannotOpen},
         {"save, a directory", Setup::directory, "--savetofile", kCannotOpen},
-        {"save, device full", Setup::device_full, "--savetofile", kNotWritten},
+        {"save, a link to a file", Setup::link_to_file, "--savetofile", kCannotOpen},
+        {"save, a link to /dev/zero", Setup::link_to_zero, "--savetofile", kCannotOpen},
+        {"save, disk full", Setup::full, "--savetofile", kNotWritten},
     };
+    const std::string elsewhere = r.dir() + "/elsewhere";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(path());
+        write_file(pattern(300));
+        const auto old_file = file();
+        if (c.setup != Setup::full) fs::remove(path());
+        std::ofstream(elsewhere) << "theirs";
         if (c.setup == Setup::short_file) write_file(pattern(100));
         if (c.setup == Setup::directory) fs::create_directory(path());
-        if (c.setup == Setup::device_full) fs::create_symlink("/dev/full", path());
+        if (c.setup == Setup::fifo) {
+            ASSERT_EQ(mkfifo(path().c_str(), 0644), 0);
+        }
+        if (c.setup == Setup::link_to_zero) fs::create_symlink("/dev/zero", path());
+        if (c.setup == Setup::link_to_file) fs::create_symlink(elsewhere, path());
         const auto before = area();
-        const auto res = r.dovel({c.sw, "--wqpflag"}, "x");
+        auto playdeck_set = before;
+        playdeck_set[dovel::bytes::kPlaydeck1] = playdeck_set[dovel::bytes::kPlaydeck2] = 0x01;
+        const auto res = [&] {
+            std::optional<rig::FullDisk> full;
+            if (c.setup == Setup::full) full.emplace();
+            return r.dovel({c.sw, "--wqpflag"}, "x");
+        }();
         EXPECT_EQ(res.status, 1);
-        EXPECT_EQ(res.console, c.console);
-        EXPECT_TRUE(r.requests("5F04").empty());
-        EXPECT_EQ(area(), before);
+        EXPECT_EQ(res.console, c.console + ".Done!");
+        EXPECT_EQ(r.requests("5F04").size(), 1u) << "the flag switch's store only";
+        EXPECT_EQ(area(), playdeck_set);
+        std::ifstream theirs(elsewhere);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(theirs), {}), "theirs");
+        if (c.setup == Setup::full) {
+            EXPECT_EQ(file(), old_file);
+        }
+        for (const auto& entry : fs::directory_iterator(r.dir()))
+            EXPECT_TRUE(entry.path() == path() || entry.path() == elsewhere) << entry.path();
     }
     fs::remove_all(path());
     EXPECT_EQ(r.dovel({"--loadfromfile"}).status, kNoMoreKeys) << "the key is awaited first";

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tesskar/ec_eeprom.h"
@@ -173,5 +174,33 @@ std::vector<Cell> cells() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Matrix, ControllerFault, ::testing::ValuesIn(cells()), cell_name);
+
+// With the design's bounds, a controller slower than a run's first wait (about a million
+// polls, well within the whole wait): its late answer belongs to its own exchange and is never
+// taken for the next one's, and a byte it stored is not reported as failed.
+TEST(SlowController, LateAnswerIsNeverTakenForTheNextExchange) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* console;  // nullptr: not looked at
+        std::vector<std::pair<uint8_t, uint8_t>> stored;
+    };
+    const Case cases[] = {
+        {{"/RD", "00", "01"}, "0x00 : 53 (S)\n0x01 : 4E (N)\n", {}},
+        {{"/WH", "10", "12", "0A0B0C"}, nullptr, {{0x10, 0x0A}, {0x11, 0x0B}, {0x12, 0x0C}}},
+    };
+    for (const Case& c : cases) {
+        rig::Rig r;
+        r.set("ec.fault", "late=100000");
+        const auto res = r.run(tesskar::main, "tesskar", c.args);
+        EXPECT_EQ(res.status, 0) << c.args[0] << res.console;
+        if (c.console) {
+            EXPECT_EQ(res.console, c.console);
+        }
+        EXPECT_EQ(res.console.find("FAIL"), std::string::npos) << res.console;
+        EXPECT_EQ(res.console.find("write error status:"), std::string::npos) << res.console;
+        for (const auto& [offset, value] : c.stored)
+            EXPECT_EQ(r.machine().area_byte(offset), value);
+    }
+}
 
 }  // namespace

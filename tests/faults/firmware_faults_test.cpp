@@ -159,4 +159,15 @@ TEST_P(FirmwareFault, IsReportedAndChangesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Matrix, FirmwareFault, ::testing::ValuesIn(kCells), cell_name);
 
+// A counter the firmware keeps never makes a request fail: at its largest value it stays there.
+TEST(FirmwareCounters, TvFormatResetAtTheCountersLargestValueSucceeds) {
+    rig::Rig r("kordu-tv");
+    r.set("model.tv_resets", "FFFFFF");
+    r.keys("9 x q");
+    const auto res = r.run(kordu::main, "kordu");
+    EXPECT_EQ(res.status, 0) << res.err;
+    EXPECT_NE(res.console.find("Reset TV Format Succeed!"), std::string::npos) << res.console;
+    EXPECT_EQ(r.machine().get("model.tv_resets"), "FFFFFF");
+}
+
 }  // namespace

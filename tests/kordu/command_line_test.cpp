@@ -325,7 +325,7 @@ TEST_F(ListFile, UnreadableOrNonHexFilesChangeNothing) {
         {{"/Wf", "BAD.TXT"}, " Row 00 of the file is not hexadecimal, nothing written !!"},
         {{"/Wf", "SHORT.TXT"}, " Row 80 of the file is not hexadecimal, nothing written !!"},
         {{"/Rf", "NO/SUCH/DIR.TXT"}, " Can not open the file !!"},
-        {{"/Rf", "/dev/full"}, " Can not write the file !!"},
+        {{"/Rf", "/dev/full"}, " Can not open the file !!"},  // a device is not replaced
     };
     r.poke(0x00, "ZZZZ");
     for (const Refused& c : cases) {

@@ -104,6 +104,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Past the last digit in replace mode there is nothing to overwrite.
         Case{"hex_replace_at_end", kHexField, 1, {0xAB}, "Right Right 1 Enter", true, {0xAB}, 1},
         Case{"esc_after_edits", kHexField, 8, kEight, "9 9 Del Backspace Esc", false, kEight, 0},
+        // The keypad's Enter and slash read as the main keys', as a PC's keyboard read gives them.
+        Case{"keypad_enter", kHexField, 1, {0x12}, "5 0xE00D", true, {0x52}, 0},
+        Case{"keypad_slash", kTextField, 2, text_buffer("", 3), "0xE02F 0xE00D", true,
+             text_buffer("/", 3), 0},
         Case{"text_empty_enter",
              kTextField,
              4,

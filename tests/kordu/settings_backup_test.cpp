@@ -106,7 +106,7 @@ TEST_F(Backup, PathDialogStartsEmptyThenKeepsTheLastPath) {
 TEST_F(Backup, WriteFailuresAreReported) {
     const std::vector<std::pair<std::string, const char*>> cases = {
         {"NO/SUCH/DIR.BIN", "Can't open the file specified !"},
-        {"/dev/full", "Write to file fail !(0x01)"},
+        {"/dev/full", "Can't open the file specified !"},  // a device is not replaced
     };
     for (const auto& [file, message] : cases) {
         menu("b \"" + file + "\" Enter x Esc");
@@ -286,24 +286,22 @@ TEST(BackupStreams, DataThatCannotBeReadGivesCode6) {
 }
 
 TEST(BackupStreams, DataThatCannotBeWrittenIsReported) {
+    // Room for the header only: the data block is the one refused.
     size_t room = 16;
-    cookie_io_functions_t io{};
-    io.write = [](void* c, const char*, size_t n) -> ssize_t {
-        auto* left = static_cast<size_t*>(c);
-        if (*left == 0) return -1;
-        size_t k = std::min(n, *left);
-        *left -= k;
-        return static_cast<ssize_t>(k);
+    const kordu::BlockWriter put = [&](std::span<const uint8_t> block) {
+        if (block.size() > room) return false;
+        room -= block.size();
+        return true;
     };
+    bool written = true;
     rig::Rig r;
     body = [&](pc::Pc& pc) {
         kordu::Session s(pc);
-        std::FILE* f = fopencookie(&room, "wb", io);
         std::array<uint8_t, 256> data{};
-        kordu::write_backup(s, f, data);
-        std::fclose(f);
+        written = kordu::write_backup(s, put, data);
     };
     auto res = r.run(body_entry, "backup");
+    EXPECT_FALSE(written);
     EXPECT_EQ(res.console, "Write to file fail !(0x02)\n");
 }
 

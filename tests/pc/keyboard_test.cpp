@@ -39,10 +39,14 @@ TEST_F(Keyboard, EnhancedReadKeepsTheCursorBlockMarkAndTheOldReadDropsIt) {
         uint16_t key, enhanced, standard;
     };
     // 5032h: keypad 2 with NumLock is a digit; 00E0h: character E0h typed with Alt on the
-    // keypad.
+    // keypad. Keypad Enter (also with Ctrl) and keypad slash carry scan code E0h on the
+    // enhanced read and the main keys' scan codes on the old one; keypad *, - and + are the
+    // same on both.
     const Row rows[] = {
         {kDown, kDown, 0x5000},         {0x53E0, 0x53E0, 0x5300}, {kF1, kF1, kF1},
         {kLetterA, kLetterA, kLetterA}, {0x5032, 0x5032, 0x5032}, {0x00E0, 0x00E0, 0x00E0},
+        {0xE00D, 0xE00D, kEnter},       {0xE00A, 0xE00A, 0x1C0A}, {0xE02F, 0xE02F, 0x352F},
+        {0x372A, 0x372A, 0x372A},       {0x4A2D, 0x4A2D, 0x4A2D}, {0x4E2B, 0x4E2B, 0x4E2B},
     };
     start();
     for (const Row& r : rows) {

@@ -1,0 +1,164 @@
+#include "pc/safe_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+namespace pc {
+namespace {
+
+class Descriptor {
+  public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int get() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+std::string directory_of(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The rename is only durable once the directory's entries are on disk too; a directory that
+// cannot be flushed has still taken the rename, so this is best effort.
+void sync_directory(const std::string& dir) {
+    Descriptor d(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (d.get() >= 0) ::fsync(d.get());
+}
+
+// O_NONBLOCK: opening a FIFO must not wait for a writer that never comes.
+int open_regular(const char* path, struct stat& st) {
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) return fd;
+    ::close(fd);
+    return -1;
+}
+
+}  // namespace
+
+InputFile read_input_file(const char* path, size_t cap) {
+    InputFile in;
+    struct stat st {};
+    Descriptor fd(open_regular(path, st));
+    if (fd.get() < 0) return in;
+    in.size = st.st_size;
+    // One byte past the cap tells a file that holds more than its format can. The buffer
+    // grows with what is read, so a large cap costs nothing for a small file.
+    const size_t wanted = cap + 1;
+    std::string bytes;
+    char chunk[64 * 1024];
+    while (bytes.size() < wanted) {
+        const ssize_t n = ::read(fd.get(), chunk, std::min(sizeof chunk, wanted - bytes.size()));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            in.status = InputFile::Status::read_failed;
+            return in;
+        }
+        if (n == 0) break;
+        bytes.append(chunk, static_cast<size_t>(n));
+    }
+    const bool too_long = bytes.size() > cap;
+    if (too_long) bytes.resize(cap);
+    in.status = too_long ? InputFile::Status::too_long : InputFile::Status::ok;
+    in.bytes = std::move(bytes);
+    return in;
+}
+
+std::FILE* open_input_stream(const char* path) {
+    struct stat st {};
+    const int fd = open_regular(path, st);
+    if (fd < 0) return nullptr;
+    std::FILE* f = ::fdopen(fd, "rb");
+    if (f == nullptr) ::close(fd);
+    return f;
+}
+
+FileReplacement::~FileReplacement() {
+    discard();
+}
+
+bool FileReplacement::open(const char* path) {
+    discard();
+    struct stat st {};
+    const bool exists = ::lstat(path, &st) == 0;
+    if (exists ? !S_ISREG(st.st_mode) : errno != ENOENT) return false;
+    // A file the user may not write is not replaced behind the permission's back.
+    if (exists && ::access(path, W_OK) != 0) return false;
+    path_ = path;
+    const std::string dir = directory_of(path_);
+    const std::string base = path_.substr(path_.rfind('/') + 1);
+    if (base.empty()) return false;
+    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+        temp_ = dir + "/." + base + "." + std::to_string(::getpid()) + "." +
+                std::to_string(attempt) + ".new";
+        fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd_ < 0 && errno != EEXIST) break;
+    }
+    if (fd_ < 0) {
+        temp_.clear();
+        return false;
+    }
+    // The replacement keeps the permissions of the file it replaces.
+    if (exists) ::fchmod(fd_, st.st_mode & 07777);
+    failed_ = false;
+    return true;
+}
+
+bool FileReplacement::write(std::string_view bytes) {
+    while (!failed_ && !bytes.empty()) {
+        const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0)
+            failed_ = true;
+        else
+            bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return !failed_;
+}
+
+bool FileReplacement::write(std::span<const uint8_t> bytes) {
+    return write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+bool FileReplacement::commit() {
+    if (fd_ < 0) return false;
+    bool ok = !failed_ && ::fsync(fd_) == 0;
+    ok = ::close(fd_) == 0 && ok;
+    fd_ = -1;
+    ok = ok && ::rename(temp_.c_str(), path_.c_str()) == 0;
+    if (!ok) {
+        discard();
+        return false;
+    }
+    temp_.clear();
+    sync_directory(directory_of(path_));
+    return true;
+}
+
+void FileReplacement::discard() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!temp_.empty()) ::unlink(temp_.c_str());
+    temp_.clear();
+}
+
+ReplaceStatus replace_file(const char* path, std::string_view bytes) {
+    FileReplacement file;
+    if (!file.open(path)) return ReplaceStatus::cannot_open;
+    return file.write(bytes) && file.commit() ? ReplaceStatus::ok : ReplaceStatus::write_failed;
+}
+
+}  // namespace pc
