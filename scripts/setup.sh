@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Installs what a fresh Debian machine lacks for building and testing, then configures and
-# builds the given presets (default: default).
+# Installs what a fresh Debian machine lacks for building and testing, fetches the kernel the
+# boot tests run (unpacked into the build tree, not installed), then configures and builds the
+# given presets (default: default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(cmake g++ make clang libclang-rt-dev libgtest-dev libgmock-dev libncurses-dev
-          nlohmann-json3-dev libcli11-dev libx86emu-dev tmux xxd hyperfine dmidecode)
+          nlohmann-json3-dev libcli11-dev tmux xxd hyperfine dmidecode
+          qemu-system-x86 busybox-static cpio libx86emu-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -15,8 +17,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   sudo_cmd=""
   [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
   $sudo_cmd apt-get update -qq
-  $sudo_cmd env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+  $sudo_cmd env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" </dev/null >/dev/null
 fi
+scripts/fetch-kernel.sh build/default/hardware/kernel
 
 jobs=$(nproc)
 for preset in "${@:-default}"; do

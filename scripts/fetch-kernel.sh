@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Puts a Debian cloud kernel at DIR/vmlinuz for the boot tests: the package that
+# linux-image-cloud-amd64 depends on, downloaded with apt-get and unpacked with dpkg-deb, never
+# installed. A kernel already in DIR is kept, so only the first run downloads.
+set -euo pipefail
+dir=${1:?usage: fetch-kernel.sh DIR}
+[ -f "$dir/vmlinuz" ] && exit 0
+mkdir -p "$dir"
+work=$(mktemp -d "$dir/.fetch.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+# As root, apt drops to the _apt user to download; it cannot write here, so stay root.
+apt_opts=(-qq -o APT::Sandbox::User=root)
+apt-get download "${apt_opts[@]}" linux-image-cloud-amd64 </dev/null
+image=$(dpkg-deb -f linux-image-cloud-amd64_*.deb Depends | tr ',' '\n' |
+        grep -o 'linux-image-[0-9][^ ]*-cloud-amd64' | head -n1)
+[ -n "$image" ] || { echo "fetch-kernel: no kernel package behind linux-image-cloud-amd64" >&2; exit 1; }
+apt-get download "${apt_opts[@]}" "$image" </dev/null
+dpkg-deb -x "$image"_*.deb unpacked
+kernel=(unpacked/boot/vmlinuz-*)
+[ -f "${kernel[0]}" ] || { echo "fetch-kernel: $image holds no vmlinuz" >&2; exit 1; }
+cp "${kernel[0]}" "$work/vmlinuz"
+echo "$image" >"$work/package"
+mv "$work/package" "$dir/package"
+mv "$work/vmlinuz" "$dir/vmlinuz"
