@@ -150,7 +150,10 @@ MachineSettings parse_machine_settings(const std::string& text, const std::strin
 }
 
 MachineFiles profile_files(std::string_view profile) {
-    MachineImage image = profile_image(profile);
+    return image_files(profile, profile_image(profile));
+}
+
+MachineFiles image_files(std::string_view profile, const MachineImage& image) {
     return {{std::string(kAreaFile), std::string(as_text(image.area))},
             {std::string(kSettingsFile), settings_json({std::string(profile), image.properties})}};
 }
@@ -222,7 +225,12 @@ std::unique_ptr<MachineDirectory> MachineDirectory::open(const std::string& dir,
 
 std::unique_ptr<MachineDirectory> MachineDirectory::create(const std::string& dir,
                                                            std::string_view profile) {
-    MachineFiles files = profile_files(profile);  // an unknown name changes nothing
+    return create(dir, profile_files(profile));  // an unknown name changes nothing
+}
+
+std::unique_ptr<MachineDirectory> MachineDirectory::create(const std::string& dir,
+                                                           const MachineFiles& files) {
+    check_machine_files(files, dir);
     std::unique_ptr<MachineDirectory> m(new MachineDirectory(make_directory(dir)));
     Lock lock(*m, true);
     m->finish_replacement();

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "vnotebook/machine.h"
+#include "vnotebook/profiles.h"
 #include "vnotebook/properties.h"
 
 namespace vnotebook {
@@ -48,6 +49,8 @@ MachineSettings parse_machine_settings(const std::string& text, const std::strin
 
 // The files of a machine made anew from the profile; BadInput for an unknown one.
 MachineFiles profile_files(std::string_view profile);
+// The files of a machine with this area and these properties, made from the profile named.
+MachineFiles image_files(std::string_view profile, const MachineImage& image);
 
 // BadInput (naming where) unless files make a machine: an area.bin of 256 bytes, a
 // machine.json that parses, and otherwise only blobs NAME.bin with good names.
@@ -71,6 +74,10 @@ class MachineDirectory : public Machine {
     // Makes dir anew from the profile: area, properties and blobs all replaced.
     static std::unique_ptr<MachineDirectory> create(const std::string& dir,
                                                     std::string_view profile);
+    // Makes dir anew from the files of a machine (checked first: nothing changes when they
+    // do not make one).
+    static std::unique_ptr<MachineDirectory> create(const std::string& dir,
+                                                    const MachineFiles& files);
 
     ~MachineDirectory() override;
 
