@@ -57,8 +57,8 @@ void capture_smbios(const pc::Memory& m, MachineImage& image) {
         if (m.read32(at) == 0x5F4D535F) anchor = at;  // "_SM_"
     if (!anchor) return image.properties.set("smbios.present", "false");
     image.properties.set("smbios.present", "true");
-    const uint32_t table = m.read32(*anchor + 0x18);
-    uint32_t at = (table >> 16) * 0x10 + (table & 0xFFFF);
+    // The high word times 1000h is the segment: the address is linear, and below 1 MiB.
+    uint32_t at = m.read32(*anchor + 0x18) % pc::kMemorySize;
     while (at + 2 <= pc::kMemorySize) {
         const uint8_t type = m.read8(at), length = m.read8(at + 1);
         if (type == kEndOfTable || length < 4) return;

@@ -172,6 +172,12 @@ first use. Numbers (offsets, counts, bytes, IDs) are hexadecimal, with or withou
 
 commands:
   init [--profile NAME]  make the machine anew from a profile (default: default)
+  capture [--profile NAME]
+                         make the machine from the real machine this runs on (as root, under
+                         Linux): its ROM identity, the PCI devices the tools probe, the area,
+                         the model data and asset values as the read requests return them, a
+                         silent controller or a refused function as fault properties; the rest
+                         from the profile. Only reads are sent.
   profiles               list the built-in profiles
   show [--json]          the machine's identity, every property and the area as a hex dump
   get [KEY...]           the values of the keys, one a line; without keys every KEY=VALUE

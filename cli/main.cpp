@@ -4,9 +4,12 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
+#include "cli/capture.h"
 #include "cli/commands.h"
+#include "hardware/open_machine.h"
 #include "vnotebook/machine.h"
 #include "vnotebook/machine_store.h"
+#include "vnotebook/profiles.h"
 
 namespace {
 
@@ -36,6 +39,8 @@ int main(int argc, char** argv) {
     bool json = false;
     auto* init = app.add_subcommand("init", "make the machine anew from a profile");
     init->add_option("--profile", profile, "profile name");
+    auto* capture = app.add_subcommand("capture", "make the machine from this real machine (root)");
+    capture->add_option("--profile", profile, "profile for what the machine does not answer");
     auto* profiles = app.add_subcommand("profiles", "list the built-in profiles");
     auto* show = app.add_subcommand("show", "identity, properties and the area");
     show->add_flag("--json", json, "machine-readable");
@@ -82,6 +87,11 @@ int main(int argc, char** argv) {
         if (*help) return cli::help(std::cout), finished();
         const std::string dir = vnotebook::default_machine_dir();
         if (*init) cli::init(dir, profile, std::cout);
+        if (*capture) {
+            vnotebook::profile_image(profile);  // an unknown name, before the machine is touched
+            auto machine = hardware::open_real_machine(nullptr);
+            cli::capture(dir, *machine, profile, std::cout);
+        }
         if (*show) json ? cli::show_json(dir, std::cout) : cli::show(dir, std::cout);
         if (*get) cli::get(dir, keys, std::cout);
         if (*set) cli::set(dir, assignments);
@@ -94,6 +104,8 @@ int main(int argc, char** argv) {
         if (*map) cli::map(dir, tool, colour, svg, std::cout, isatty(STDOUT_FILENO) != 0);
     } catch (const vnotebook::BadInput& e) {
         return fail(e.what(), kBadInput);
+    } catch (const hardware::HardwareDenied& e) {
+        return fail(std::string("cannot reach this machine: ") + e.what(), kBadInput);
     } catch (const std::exception& e) {
         return fail(e.what(), 1);
     }

@@ -11,7 +11,7 @@
 
 #include "tests/support/batch.h"
 #include "vnotebook/machine_store.h"
-#include "vnotebook/session.h"
+#include "vnotebook/board.h"
 
 namespace {
 
@@ -70,6 +70,9 @@ const Case kCases[] = {
       {"fail.E854.0", "86"},
       {"fail.EA39.0", "86"},
       {"smbios.board", "TS21 Board"}}},
+    {"BoardOffTheList",
+     "default",
+     {{"smbios.maker", "Other Maker"}, {"smbios.board", "ZZ90 Board"}}},
     {"NoSmbiosNoModelData",
      "unsupported",
      {{"smbios.present", "false"}, {"fail.9610.0098", "86"}, {"fail.D820", "84"}}},
@@ -95,8 +98,8 @@ class Capture : public batch::Test, public ::testing::WithParamInterface<Case> {
 
     vnotebook::MachineFiles capture_original() {
         auto m = vnotebook::MachineDirectory::open(original());
-        vnotebook::Session session(*m);
-        return cli::capture_machine(session, "default");
+        vnotebook::Board board(*m);
+        return cli::capture_machine(board, "default");
     }
 
     batch::Result run_on(const std::string& machine, const ReadCommand& r) {
@@ -130,8 +133,8 @@ TEST_F(CaptureFaults, SilentControllerAndRefusalsBecomeFaultProperties) {
                 {"fail.5F01", "86"},
                 {"fail.E800", "86"},
                 {"smbios.present", "false"}});
-    vnotebook::Session session(*m);
-    auto files = cli::capture_machine(session, "default");
+    vnotebook::Board board(*m);
+    auto files = cli::capture_machine(board, "default");
     auto settings = vnotebook::parse_machine_settings(files.at("machine.json"), "capture");
     EXPECT_EQ(settings.values.get("ec.fault"), "no-answer");
     EXPECT_EQ(settings.values.get("fail.5F01"), "86");
@@ -140,23 +143,38 @@ TEST_F(CaptureFaults, SilentControllerAndRefusalsBecomeFaultProperties) {
     EXPECT_EQ(settings.values.get("fail.E819"), "none");
 }
 
+TEST_F(CaptureFaults, TakesTheBaseBoardStringsAndTheSignatureFromTheRom) {
+    auto m = vnotebook::Machine::in_memory("layout-bridge");
+    m->set_all(
+        {{"smbios.maker", "Maker Inc."}, {"smbios.board", "QQ12 Rev A"}, {"rom.signature", "K7"}});
+    vnotebook::Board board(*m);
+    auto settings = vnotebook::parse_machine_settings(
+        cli::capture_machine(board, "default").at("machine.json"), "capture");
+    EXPECT_EQ(settings.values.get("smbios.maker"), "Maker Inc.");
+    EXPECT_EQ(settings.values.get("smbios.board"), "QQ12 Rev A");
+    EXPECT_EQ(settings.values.get("rom.signature"), "K7 ");
+    for (const char* key : {"pci.00:00.0", "pci.00:00.0.subsystem", "pci.01:00.0", "pci.01:05.0",
+                            "pci.01:05.0.subsystem"})
+        EXPECT_EQ(settings.values.get(key), m->get(key)) << key;
+}
+
 TEST_F(CaptureFaults, RefusesADirectoryThatHoldsSomethingElse) {
     const fs::path target = dir() / "photos";
     fs::create_directory(target);
     std::ofstream(target / "holiday.jpg") << "not a machine";
     auto m = vnotebook::Machine::in_memory("default");
-    vnotebook::Session session(*m);
+    vnotebook::Board board(*m);
     std::ostringstream out;
-    EXPECT_THROW(cli::capture(target.string(), session, "default", out), vnotebook::BadInput);
+    EXPECT_THROW(cli::capture(target.string(), board, "default", out), vnotebook::BadInput);
     EXPECT_EQ(batch::read_file(target / "holiday.jpg"), "not a machine");
     EXPECT_FALSE(fs::exists(target / "area.bin"));
 
     // An empty directory and an existing machine are fine.
     const fs::path empty = dir() / "empty";
     fs::create_directory(empty);
-    cli::capture(empty.string(), session, "default", out);
+    cli::capture(empty.string(), board, "default", out);
     EXPECT_TRUE(fs::exists(empty / "machine.json"));
-    cli::capture(empty.string(), session, "default", out);
+    cli::capture(empty.string(), board, "default", out);
 }
 
 }  // namespace
