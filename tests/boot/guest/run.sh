@@ -8,3 +8,22 @@ run() {
     cat -v /tmp/run.out
     echo "exit $status"
 }
+
+# `same COMMAND...`: runs the command on the real machine and on the machine captured from it
+# ($VNOTEBOOK); shows the first run, then whether the second printed the same and ended alike.
+same() {
+    echo "\$ $*"
+    PC_BACKEND=hardware "$@" </dev/null >/tmp/hardware.out 2>&1
+    on_hardware=$?
+    PC_BACKEND=virtual "$@" </dev/null >/tmp/capture.out 2>&1
+    on_capture=$?
+    cat -v /tmp/hardware.out
+    echo "exit $on_hardware"
+    if [ "$on_hardware" = "$on_capture" ] && cmp -s /tmp/hardware.out /tmp/capture.out; then
+        echo "capture: the same"
+    else
+        echo "capture: differs"
+        cat -v /tmp/capture.out
+        echo "exit $on_capture"
+    fi
+}
