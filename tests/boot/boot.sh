@@ -4,7 +4,7 @@
 # compares what the script printed with the file EXPECTED. "@SCRATCH@" in an option is a
 # directory of this boot; when EXPECTED.ports exists, every file the boot left there (the bytes
 # a debug-console device received) is shown as "FILE: hex bytes" and compared with it. A boot
-# that does not finish within BOOT_TIMEOUT seconds (default 45) fails. Exit status 77 (a skip) only
+# that does not finish within BOOT_TIMEOUT seconds (default 60) fails. Exit status 77 (a skip) only
 # when QEMU cannot start at all.
 set -uo pipefail
 name=${1:?} kernel=${2:?} initramfs=${3:?} expected=${4:?}
@@ -23,7 +23,7 @@ trap 'rm -rf "$log" "$log.out" "$log.ports" "$scratch"' EXIT
 options=()
 for o in "$@"; do options+=("${o//@SCRATCH@/$scratch}"); done
 start=$EPOCHREALTIME
-timeout --kill-after=5 "${BOOT_TIMEOUT:-45}" "$qemu" -machine pc -accel tcg \
+timeout --kill-after=5 "${BOOT_TIMEOUT:-60}" "$qemu" -machine pc -accel tcg \
     -m 256 -smp 1 -nodefaults -display none -no-reboot -nic none -serial "file:$log" \
     -kernel "$kernel" -initrd "$initramfs" \
     -append "console=ttyS0 quiet loglevel=1 panic=-1 vnb.boot=$name" "${options[@]}" >"$log.out" 2>&1

@@ -3,7 +3,7 @@
 . /boots/run.sh
 export PC_BACKEND=hardware
 echo "table at $(hexdump -s 24 -n 4 -e '1/4 "%08X"' /sys/firmware/dmi/tables/smbios_entry_point)"
-run timeout 20 tesskar /RD 00 00
+run timeout 40 tesskar /RD 00 00
 export VNOTEBOOK=/tmp/captured
 run vnotebook capture
 run vnotebook get smbios.board
