@@ -57,6 +57,9 @@ void capture_smbios(const pc::Memory& m, MachineImage& image) {
         if (m.read32(at) == 0x5F4D535F) anchor = at;  // "_SM_"
     if (!anchor) return image.properties.set("smbios.present", "false");
     image.properties.set("smbios.present", "true");
+    // A table without a base board leaves no strings, never the profile's.
+    image.properties.set("smbios.maker", "");
+    image.properties.set("smbios.board", "");
     // The high word times 1000h is the segment: the address is linear, and below 1 MiB.
     uint32_t at = m.read32(*anchor + 0x18) % pc::kMemorySize;
     while (at + 2 <= pc::kMemorySize) {
