@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "tests/support/batch.h"
-#include "vnotebook/machine_store.h"
 #include "vnotebook/board.h"
+#include "vnotebook/machine_store.h"
 
 namespace {
 
