@@ -10,6 +10,7 @@
 
 #include "kordu/kordu.h"
 #include "tests/kordu/kordu_rig.h"
+#include "tests/pc/fake_platform.h"
 
 namespace {
 
@@ -105,6 +106,32 @@ TEST(ModelData, LoadSendsTheHeaderThenReadsIntoTheWorkingBuffer) {
     EXPECT_LT(size_query, read);
     // The size query gets the header at offset 0; ES and DS are never filled in.
     EXPECT_NE(t.find("DX=0000 SI=0000 DI=0000 DS=0000 ES=0000", size_query), std::string::npos);
+}
+
+// A firmware that keeps the bytes it is handed with the size query and refuses the query, so
+// the run ends there.
+struct SizeQueryRecorder : pctest::FakeHardware {
+    std::vector<uint8_t> request;
+    void int15(pc::Regs& regs, pc::Memory& memory) override {
+        if (regs.a.x() == 0x9610 && regs.b.x() == 0x0098) {
+            request.resize(16);
+            memory.read(pc::FarPtr{regs.c.x(), regs.d.x()}.linear(), request);
+        }
+        regs.carry = true;
+    }
+};
+
+TEST(ModelData, SizeQueryHandsTheRequestHeaderAtCxDx) {
+    SizeQueryRecorder firmware;
+    pctest::FakeHost host;
+    pc::Pc pc(firmware, host);
+    char name[] = "kordu";
+    char* argv[] = {name, nullptr};
+    body = [](pc::Pc& p) { kordu::ModelData(p).initial_action(); };
+    EXPECT_EQ(pc::run_program(pc, body_entry, 1, argv), 1);
+    EXPECT_EQ(firmware.request,
+              (std::vector<uint8_t>{0x41, 0x21, 0x4B, 0x41, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00,
+                                    0x00, 0x00, 0x00, 0x00, 0x00, 0x00}));
 }
 
 struct CallFailure {

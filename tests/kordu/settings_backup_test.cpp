@@ -70,14 +70,24 @@ class Backup : public testing::Test {
     rig::Rig r;
 };
 
+// An area whose bytes sum to 91h: neither 00h nor 80h, where 0 minus the sum is the sum itself.
+Bytes area_summing_to_91h() {
+    Bytes area = pattern(256, 7);  // sums to 80h
+    area[0] += 0x11;
+    return area;
+}
+
 TEST_F(Backup, FileIsTheHeaderAndTheArea) {
-    Bytes area = pattern(256, 7);
+    Bytes area = area_summing_to_91h();
     r.machine().write_area(0, area);
     auto res = menu("b \"SET.BIN\" Enter x Esc");
     EXPECT_EQ(res.status, 0);
     EXPECT_EQ(read(path("SET.BIN")), backup_file(area, kDefaultId, 256));
     Bytes f = read(path("SET.BIN"));
     ASSERT_EQ(f.size(), 272u);
+    EXPECT_EQ(Bytes(f.begin(), f.begin() + 16),
+              (Bytes{0x55, 0xAA, 0xAA, 0x55, 0xB4, 0x30, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00,
+                     0x00, 0x6F, 0xAE}));
     // Header checksum covers the data checksum.
     unsigned sum = 0;
     for (int i = 0; i < 16; ++i) sum += f[i];
@@ -212,10 +222,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Backup, BackupThenRestoreStoresTheSameBytesWithoutAsking) {
-    Bytes area = pattern(256, 1);
+    Bytes area = area_summing_to_91h();
     r.machine().write_area(0, area);
     auto res = menu("b \"S.BIN\" Enter x Esc r \"S.BIN\" Enter x Esc");
     EXPECT_EQ(res.status, 0);
+    EXPECT_EQ(read(path("S.BIN"))[14], 0x6F);
     EXPECT_EQ(count(res.console, "not for this unit"), 0);
     EXPECT_EQ(stores(r), 1);
     auto a = r.machine().area();

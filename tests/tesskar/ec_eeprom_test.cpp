@@ -100,14 +100,22 @@ TEST(EcEeprom, StoredFeIsReadThreeTimesAndReturned) {
     rig::Rig r;
     r.machine().write_area_byte(0x30, 0xFE);
     EXPECT_EQ(read_byte(r, 0x30), 0xFE);
-    const auto events = port_events(r.trace());
-    const std::vector<std::string> tail = {"in 0062 fe", "out 00ed 00 (x100)",
-                                           "in 0062 fe", "out 00ed 00 (x100)",
-                                           "in 0062 fe", "out 00ed 00 (x300)"};
-    ASSERT_GE(events.size(), tail.size() + kRestore.size());
-    EXPECT_EQ(std::vector<std::string>(events.end() - tail.size() - kRestore.size(),
-                                       events.end() - kRestore.size()),
-              tail);
+    // The whole exchange: a fourth read of the data port would hide in a comparison of its end.
+    EXPECT_EQ(port_events(r.trace()), bracket({
+                                          "poll 0066",
+                                          "in 0062 ff",
+                                          "poll 0066",
+                                          "out 0066 4e",
+                                          "poll 0066",
+                                          "out 0062 30",
+                                          "poll 0066",
+                                          "in 0062 fe",
+                                          "out 00ed 00 (x100)",
+                                          "in 0062 fe",
+                                          "out 00ed 00 (x100)",
+                                          "in 0062 fe",
+                                          "out 00ed 00 (x300)",
+                                      }));
 
     const auto res = write_byte(r, 0x31, 0xFE);
     EXPECT_EQ(g_result, 0);
