@@ -106,6 +106,45 @@ vnotebook::Area sample_area() {
     return a;
 }
 
+// The dump of sample_area(), written out by hand: every block's name, range, type and content.
+const std::string kSampleSheet =
+    kHeader + block("Serial number", "00H", "09H", "CHAR", "0AH", "SN12345678") +
+    block("WallPaperFlag", "20H", "20H", "HEX", "01H", "E3") +
+    block("LOCALIZATION CODE", "21H", "23H", "CHAR", "03H", "US") +
+    block("OEM ProjectRev", "29H", "29H", "HEX", "01H", "22") +
+    block("Oem_ossku", "2AH", "2AH", "HEX", "01H", "29") +
+    block("Warranty_Info", "40H", "53H", "CHAR", "14H", "3 YEARS") +
+    block("OEM_Branding_ID", "68H", "68H", "HEX", "01H", "DB") +
+    block("GUID_Number", "98H", "9FH", "HEX", "08H", "2B323940474E555C") +
+    block("UUID_Number", "A0H", "AFH", "HEX", "10H", "636A71787F868D949BA2A9B0B7BEC5CC") +
+    block("Asset_Tag", "B0H", "C3H", "CHAR", "14H", "TAG#1") +
+    block("Notebook_Model", "C5H", "E6H", "CHAR", "22H", "Lumara 3150 Pro") +
+    block("Oem_Playdeck", "E7H", "E7H", "HEX", "01H", "54") +
+    block("Scan_Code", "F0H", "F0H", "HEX", "01H", "93") +
+    block("Floppy_Drive_Status", "F3H", "F3H", "HEX", "01H", "A8") +
+    block("Channel ID", "F8H", "F8H", "HEX", "01H", "CB") +
+    block("Motorolla", "28H", "28H", "HEX", "01H", "1B") +
+    block("NoUse", "10H", "1FH", "HEX", "10H", "737A81888F969DA4ABB2B9C0C7CED5DC") +
+    block("NoUse", "25H", "27H", "HEX", "03H", "060D14") +
+    block("NoUse", "2BH", "3FH", "HEX", "15H", "30373E454C535A61686F767D848B9299A0A7AEB5BC") +
+    block("NoUse", "54H", "67H", "HEX", "14H", "4F565D646B727980878E959CA3AAB1B8BFC6CDD4") +
+    block("NoUse", "69H", "97H", "HEX", "2FH",
+          "E2E9F0F7FE050C131A21282F363D444B525960676E757C838A91989FA6ADB4BBC2C9D0D7DEE5ECF3FA01080F"
+          "161D24") +
+    block("NoUse", "E8H", "EFH", "HEX", "08H", "5B626970777E858C") +
+    block("NoUse", "F1H", "F2H", "HEX", "02H", "9AA1") +
+    block("NoUse", "F4H", "F7H", "HEX", "04H", "AFB6BDC4") +
+    block("NoUse", "F9H", "FBH", "HEX", "03H", "D2D9E0") +
+    block("NoUse", "FDH", "FFH", "HEX", "03H", "EEF5FC") +
+    block("ROM_Part_Flag", "FCH", "FCH", "HEX", "01H", "AA");
+
+TEST(Dump, SampleAreaGivesTheSheetByHand) {
+    rig::Rig r;
+    r.machine().write_area(0, sample_area());
+    run(r, "x", {"/dmp"});
+    EXPECT_EQ(read_file(sheet_path(r)), kSampleSheet);
+}
+
 TEST(DumpThenLoad, RestoresEveryModule) {
     rig::Rig r;
     const vnotebook::Area before = sample_area();
@@ -116,9 +155,10 @@ TEST(DumpThenLoad, RestoresEveryModule) {
     EXPECT_EQ(res.status, 0);
 
     vnotebook::Area want = before;
-    for (const auto& m : tesskar::sheet_modules()) {
-        if (m.content != tesskar::Content::text) continue;
-        for (int i = m.start; i <= m.end; ++i) {
+    // The character fields come back padded with blanks.
+    for (const auto& [start, end] :
+         {std::pair{0x00, 0x09}, {0x21, 0x23}, {0x40, 0x53}, {0xB0, 0xC3}, {0xC5, 0xE6}}) {
+        for (int i = start; i <= end; ++i) {
             if (want[i] == 0) want[i] = ' ';
         }
     }
