@@ -90,6 +90,10 @@ TEST_F(VnotebookCommand, PokeThenPeek) {
     EXPECT_EQ(ok({"peek", "10", "3"}).out, "10  41 42 43" + pad + "  ABC\n");
     EXPECT_EQ(ok({"peek", "0x11"}).out, "11  42" + std::string(15 * 3, ' ') + "  B\n");
     EXPECT_EQ(ok({"peek", "FE", "2"}).out, "FE  5A A5" + std::string(14 * 3, ' ') + "  Z.\n");
+    // Only 20h-7Eh are shown as themselves; DEL is a control character too.
+    ok({"poke", "E0", "1F207E7F"});
+    EXPECT_EQ(ok({"peek", "E0", "4"}).out,
+              "E0  1F 20 7E 7F" + std::string(12 * 3, ' ') + "  . ~.\n");
     auto b0 = lines(ok({"peek", "B0", "14"}).out);
     ASSERT_EQ(b0.size(), 2u);
     EXPECT_EQ(b0[1], "C0  20 20 20 20" + std::string(12 * 3, ' ') + "      ");

@@ -3,6 +3,7 @@
 
 #include "terminal/screen_painter.h"
 #include "terminal/screen_text.h"
+#include "terminal/text_on_terminal.h"
 
 namespace {
 
@@ -45,6 +46,13 @@ TEST(ScreenText, RowsTrimmedAndTrailingRowsDropped) {
     EXPECT_EQ(terminal::screen_text(s, true), "A ─\n\n" + std::string(78, ' ') + "z\n");
     EXPECT_EQ(terminal::screen_text(s, false).substr(0, 4), "A -\n");
     EXPECT_EQ(terminal::screen_text(pc::Screen{}, true), "");
+}
+
+// The terminal rings the bell on its own (the host's bell): left in the text it would ring twice.
+TEST(StreamedText, BellIsLeftOut) {
+    for (bool utf8 : {true, false}) {
+        EXPECT_EQ(terminal::streamed_text("Done\a!\n\a", utf8), "Done!\n") << utf8;
+    }
 }
 
 }  // namespace
