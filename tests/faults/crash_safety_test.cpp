@@ -1,6 +1,7 @@
 // Tools killed with SIGKILL at random moments of a store: the machine directory must hold,
 // for every byte of area.bin, either the value before the run or the value the run writes
-// (never a torn or short file), and a machine.json that still loads (it is replaced whole).
+// (never a torn or short file); where the tool stores the whole area in one request, the whole
+// area old or new; and a machine.json that still loads (it is replaced whole).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -58,6 +59,7 @@ struct Scenario {
     const char* binary;
     std::vector<std::string> args;
     const char* keys;
+    bool whole_area;  // stored in one request: all old or all new, no mix of the two
     // Puts the machine and the work directory into the state before the store.
     std::function<void(const Station&)> prepare;
 };
@@ -71,20 +73,22 @@ const char* kSheet =
     "Content         [LOADED-BY-THE-CRASH-TEST]\r\n";
 
 const Scenario kScenarios[] = {
-    {"tesskar_WZ", TESSKAR_BINARY, {"/WZ"}, "", fresh_machine},
+    {"tesskar_WZ", TESSKAR_BINARY, {"/WZ"}, "", false, fresh_machine},
     {"tesskar_load",
      TESSKAR_BINARY,
      {"/load"},
      "Enter",
+     false,
      [](const Station& s) {
          fresh_machine(s);
          std::ofstream(s.work() + "/eeprom.txt", std::ios::binary) << kSheet;
      }},
-    {"dovel_store", DOVEL_BINARY, {"--wserialnum", "KILLED-01"}, "", fresh_machine},
+    {"dovel_store", DOVEL_BINARY, {"--wserialnum", "KILLED-01"}, "", true, fresh_machine},
     {"kordu_restore",
      KORDU_BINARY,
      {},
      "Enter Enter r \"B.BIN\" Enter x Esc q",
+     true,
      [](const Station& s) {
          // The backup holds a pattern; the machine then goes back to its profile's area.
          fresh_machine(s);
@@ -132,6 +136,10 @@ TEST_P(KilledTool, LeavesEveryByteOldOrNew) {
         }
         const std::string bytes = area_file(s);
         ASSERT_EQ(bytes.size(), 256u) << "killed after " << at << " us";
+        const vnotebook::Area killed = as_area(bytes);
+        if (sc.whole_area) {
+            EXPECT_TRUE(killed == old_area || killed == new_area) << "killed after " << at << " us";
+        }
         for (size_t i = 0; i < bytes.size(); ++i) {
             const auto b = static_cast<uint8_t>(bytes[i]);
             EXPECT_TRUE(b == old_area[i] || b == new_area[i])
@@ -140,7 +148,7 @@ TEST_P(KilledTool, LeavesEveryByteOldOrNew) {
         // machine.json loads, and a reopened machine reads the same area.
         auto m = vnotebook::MachineDirectory::open(s.machine_dir());
         EXPECT_NO_THROW(m->properties()) << "killed after " << at << " us";
-        EXPECT_EQ(m->area(), as_area(bytes));
+        EXPECT_EQ(m->area(), killed);
     }
 }
 
