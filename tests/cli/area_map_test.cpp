@@ -54,6 +54,44 @@ TEST(ToolFieldMaps, EveryFieldLiesInTheAreaAndIsNamedOnce) {
     }
 }
 
+// Rows written out by hand, so that a wrong offset or length in a table the map reads shows.
+TEST(ToolFieldMaps, LiteralRowsOfEachTool) {
+    struct Row {
+        const char* tool;
+        FieldSpan field;
+    };
+    const Row rows[] = {
+        {"tesskar", {"Serial number", 0x00, 10}},
+        {"tesskar", {"LOCALIZATION CODE", 0x21, 3}},
+        {"tesskar", {"Motorolla", 0x28, 1}},
+        {"tesskar", {"UUID number", 0xA0, 16}},
+        {"tesskar", {"Notebook Model", 0xC5, 34}},
+        {"tesskar", {"Keyboard Matrix", 0xF0, 1}},
+        {"tesskar", {"FDD Status", 0xF3, 1}},
+        {"tesskar", {"Channel ID SET", 0xF8, 1}},
+        {"tesskar", {"ROM_Part_Flag", 0xFC, 1}},
+        {"dovel", {"MAC Address#", 0x20, 6}},
+        {"dovel", {"H/W Config.#", 0x50, 16}},
+        {"dovel", {"CTO Localization Code", 0x94, 3}},
+        {"dovel", {"SKU Number", 0xC4, 14}},
+        {"dovel", {"Notebook Model", 0xD2, 34}},
+        {"dovel", {"Reset TV format under Playdeck", 0xF5, 1}},
+        {"dovel14", {"Waranty Info", 0x40, 20}},
+        {"dovel14", {"Notebook Model", 0xD2, 34}},
+        {"dovel14", {"Quellin PID", 0xF4, 1}},
+        {"kordu", {"Brand ID", 0x68, 1}},
+        {"kordu", {"UUID", 0xA0, 16}},
+        {"kordu", {"Playdeck Install", 0xC4, 2}},
+        {"kordu", {"Corvane Logo", 0xC9, 1}},
+        {"kordu", {"Project Type", 0xCE, 1}},
+        {"kordu", {"Model ID", 0xD2, 32}},
+        {"kordu", {"Product Number", 0xF2, 14}},
+    };
+    for (const Row& r : rows) {
+        EXPECT_TRUE(has(fields_of(r.tool, "default"), r.field)) << r.tool << ": " << r.field.name;
+    }
+}
+
 struct Layout {
     std::string profile;
     uint8_t model_offset, model_length, flag;
