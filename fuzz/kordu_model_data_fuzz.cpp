@@ -1,15 +1,25 @@
 // kordu's signature scan and area placement over hostile model data. The input's first three
 // bytes are the model data's size (little-endian), the next three the offset of the
 // firmware's own signature (FFFFFFh: none); the rest is the model data content, "A!KA"
-// copies and all. Then a read and a write near the end of the area.
+// copies and all. Then a read of the whole area and a write near its end, checked against the
+// scan's rule: the first "A!KA" within the scan's reach counts, and only when the area 100h
+// bytes behind it lies wholly inside the model data.
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "fuzz/harness.h"
 #include "kordu/kordu.h"
+#include "vnotebook/model_data_services.h"
 
 namespace {
+
+constexpr std::array<uint8_t, 4> kSignature = {0x41, 0x21, 0x4B, 0x41};
+constexpr uint32_t kHeaderSize = 16;       // the working buffer's model data begins behind it
+constexpr uint32_t kLastScanned = 0x7FFF;  // working-buffer offset
+constexpr uint32_t kSignatureToArea = 0x100, kAreaSize = 0x100;
 
 uint32_t le24(const uint8_t* p) {
     return p[0] | p[1] << 8 | p[2] << 16;
@@ -19,6 +29,21 @@ std::string hex(uint32_t v) {
     char text[16];
     std::snprintf(text, sizeof text, "%X", v);
     return text;
+}
+
+// Where kordu must find area offset 00h in the model data, if anywhere.
+std::optional<uint32_t> expected_area(const std::vector<uint8_t>& model) {
+    for (uint32_t at = 0;
+         at + kSignature.size() <= model.size() && at + kHeaderSize <= kLastScanned; ++at) {
+        if (!std::equal(kSignature.begin(), kSignature.end(), model.begin() + at)) continue;
+        if (at + kSignatureToArea + kAreaSize > model.size()) return std::nullopt;
+        return at + kSignatureToArea;
+    }
+    return std::nullopt;
+}
+
+bool contains(const std::string& text, const char* what) {
+    return text.find(what) != std::string::npos;
 }
 
 }  // namespace
@@ -38,7 +63,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> content(data + 6, data + size);
     content.resize(model_size, 0);
     machine->set_blob("model", content);
-    fuzz::run(*machine, kordu::main, "kordu", {{"/Rh", "00", "100"}});
-    fuzz::run(*machine, kordu::main, "kordu", {{"/Wh", "FE", "4142"}});
+    const std::vector<uint8_t> model = vnotebook::model_data_image(*machine);
+    const std::optional<uint32_t> area = expected_area(model);
+
+    const auto read = fuzz::run(*machine, kordu::main, "kordu", {{"/Rh", "00", "100"}});
+    if (vnotebook::model_data_image(*machine) != model) fuzz::fail("a read changed the model data");
+    const bool no_memory = contains(read.console, "Memory allocation fail");
+    const bool not_found = contains(read.console, "Can not find \"A!KA\"");
+    if (!no_memory && not_found == area.has_value())
+        fuzz::fail("the signature was taken or refused against the scan's rule");
+    if (read.status == 0 && !area) fuzz::fail("an area was read without a signature to hold it");
+
+    const auto write = fuzz::run(*machine, kordu::main, "kordu", {{"/Wh", "FE", "4142"}});
+    if (write.status != 0) {
+        if (vnotebook::model_data_image(*machine) != model)
+            fuzz::fail("a failed write changed the model data");
+        return 0;
+    }
+    if (!area) fuzz::fail("a write without a signature to hold the area");
+    std::vector<uint8_t> want = model;
+    want[*area + 0xFE] = 0x41;
+    want[*area + 0xFF] = 0x42;
+    // The firmware keeps its own signatures whatever it is handed.
+    const std::vector<uint8_t> stored = vnotebook::model_data_image(*machine);
+    for (uint32_t s : vnotebook::model_geometry(*machine).signatures)
+        for (uint32_t k = 0; k < kSignature.size() && s + k < want.size(); ++k)
+            want[s + k] = stored[s + k];
+    if (stored != want) fuzz::fail("the write did not change exactly area bytes FEh-FFh");
     return 0;
 }
