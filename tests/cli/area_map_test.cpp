@@ -14,6 +14,7 @@
 #include "tesskar/data_sheet.h"
 #include "tesskar/field_pages.h"
 #include "tests/cli/command_runner.h"
+#include "tests/support/case_name.h"
 #include "vnotebook/machine_store.h"
 
 namespace {
@@ -328,13 +329,13 @@ TEST_P(MapRefusals, ExitTwoWithOneLineAndNoFile) {
     EXPECT_FALSE(fs::exists(dir() / "no/such/dir"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MapRefusals,
-                         testing::Values(MapRefusal{{"map", "--tool", "kaldor"},
-                                                    "valid: tesskar, dovel, dovel14, kordu)"},
-                                         MapRefusal{{"map", "--color=sometimes"}, "\"sometimes\""},
-                                         MapRefusal{{"map", "--svg", "no/such/dir/m.svg"},
-                                                    "cannot write"},
-                                         MapRefusal{{"map", "--svg", "."}, "cannot write"}),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MapRefusals,
+    testing::Values(MapRefusal{{"map", "--tool", "kaldor"},
+                               "valid: tesskar, dovel, dovel14, kordu)"},
+                    MapRefusal{{"map", "--color=sometimes"}, "\"sometimes\""},
+                    MapRefusal{{"map", "--svg", "no/such/dir/m.svg"}, "cannot write"},
+                    MapRefusal{{"map", "--svg", "."}, "cannot write"}),
+    [](const auto& info) { return rig::case_name(rig::words(info.param.args)); });
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "tests/cli/command_runner.h"
+#include "tests/support/case_name.h"
 #include "vnotebook/machine_store.h"
 
 namespace {
@@ -102,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ToolRun{"default", "dovel", {"--wserialnum", "ABC123"}},
                     ToolRun{"dovel-g1", "dovel14", {"--wuuid", "00112233445566778899AABBCCDDEEFF"}},
                     ToolRun{"default", "kordu", {"/Ws", "40", "HELLO"}}),
-    [](const auto& info) { return info.param.tool + std::to_string(info.index); });
+    [](const auto& info) { return rig::case_name(info.param.tool + " " + info.param.args[0]); });
 
 TEST_F(Snapshots, RestorePutsBackPropertiesAndBlobsAndRemovesNewOnes) {
     ok({"init", "--profile", "layout-ati"});
@@ -296,7 +297,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "bad snapshot name \"" + std::string(300, 'n') + "\""},
         BadSnapshot{"origin is init's", {"snapshot", "origin"}, "", "", "init"},
         BadSnapshot{"no name", {"restore"}, "", "", "NAME"}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+    [](const auto& info) { return rig::case_name(info.param.what); });
 
 TEST_F(Snapshots, SnapshotWhereNoneCanBeWrittenIsExitTwo) {
     ok({"poke", "0", "41"});

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/cli/command_runner.h"
+#include "tests/support/case_name.h"
 #include "vnotebook/profiles.h"
 #include "vnotebook/properties.h"
 
@@ -165,7 +166,12 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{{"poke", "10", "414"}, "\"414\""}, Refusal{{"poke", "10", "41G2"}, "\"41G2\""},
         Refusal{{"poke", "10", ""}, "\"\""}, Refusal{{"poke", "100", "41"}, "\"100\""},
         Refusal{{"poke", "10"}, "HEXBYTES"}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+    [](const auto& info) {
+        std::vector<std::string> args = info.param.args;
+        if (args.empty()) return std::string("no_command");
+        std::ranges::replace(args, std::string(), std::string("empty"));
+        return rig::case_name(rig::words(args));
+    });
 
 TEST_F(VnotebookCommand, BadMachineFilesAreExitTwo) {
     ok({"init"});

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/dovel/dovel_rig.h"
+#include "tests/support/case_name.h"
 
 namespace dovel_test {
 namespace {
@@ -119,7 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
             0xD2,
             std::string(34, 'W'),
             "\nWriting Notebook model......\nInput string is '" + std::string(49, 'W') + "'.Done!"},
-        FieldWrite{"playdeck flag", {"--wqpflag"}, 0xF6, bytes_of({0x01, 0x01}), ".Done!"}));
+        FieldWrite{"playdeck flag", {"--wqpflag"}, 0xF6, bytes_of({0x01, 0x01}), ".Done!"}),
+    [](const auto& info) { return rig::case_name(info.param.what); });
 
 struct Refusal {
     const char* what;
@@ -166,7 +168,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "\nWriting MAC address......\nInput number is '123456'" + kBadHex},
         Refusal{"a MAC address with a bad 12th digit",
                 {"--wmacid", "12345678901Z"},
-                "\nWriting MAC address......\nInput number is '12345678901Z'" + kBadHex}));
+                "\nWriting MAC address......\nInput number is '12345678901Z'" + kBadHex}),
+    [](const auto& info) { return rig::case_name(info.param.what); });
 
 TEST(CommandLine, SwitchesBeforeAFailureStayPerformed) {
     DovelRig r;

@@ -9,6 +9,7 @@
 
 #include "dovel/settings.h"
 #include "tests/dovel/dovel_rig.h"
+#include "tests/support/case_name.h"
 
 namespace dovel_test {
 namespace {
@@ -190,7 +191,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {},
                    "",
                    {kNoMoreKeys, {{0, kBanner}}, {}},
-                   {kNoMoreKeys, {{0, kBanner14}}, {}}}));
+                   {kNoMoreKeys, {{0, kBanner14}}, {}}}),
+    [](const auto& info) { return rig::case_name(info.param.what); });
 
 const std::vector<std::string> kMenu14 = {
     kBanner14,

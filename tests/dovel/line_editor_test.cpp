@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/dovel/dovel_rig.h"
+#include "tests/support/case_name.h"
 
 namespace dovel_test {
 namespace {
@@ -52,7 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Edit{"End Right Right Right Right Right Right Right Right Right Right Right "
                            "Right Right Right Right Right Right Right Right Right Right Right "
                            "Z Enter",
-                           "ABCDEFGHIJKLMNOPQRSZ"}));
+                           "ABCDEFGHIJKLMNOPQRSZ"}),
+    [](const auto& info) { return rig::case_name(info.param.keys); });
 
 TEST(TextEditor, EscLeavesImageAndStoreUntouched) {
     DovelRig r;
@@ -142,7 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Page{'F', "SKU Number          : [", 0xC4, 14, "OFFSET              : C4h",
                            "STRING LENGTH       : 14 bytes"},
                       Page{'j', "Localization Code   : [", 0x94, 3, "OFFSET              : 94h",
-                           "STRING LENGTH       : 3 bytes"}));
+                           "STRING LENGTH       : 3 bytes"}),
+    [](const auto& info) { return rig::case_name(info.param.label); });
 
 struct HexEdit {
     const char* keys;
@@ -171,7 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
         HexEdit{"a Enter", {0xA1, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF}},
         HexEdit{"Z g - Space Enter", kGuid},
         HexEdit{"\"ffeeddccbbaa99887766\" Enter", {0xFF, 0xEE, 0xDD, 0xCC, 0xBB, 0xAA, 0x99, 0x86}},
-        HexEdit{"Right . Backspace 9 Enter", {0x09, 0x03, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF}}));
+        HexEdit{"Right . Backspace 9 Enter", {0x09, 0x03, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF}}),
+    [](const auto& info) { return rig::case_name(info.param.keys); });
 
 TEST(HexEditor, ALowerCaseDigitIsShownAsTyped) {
     DovelRig r;

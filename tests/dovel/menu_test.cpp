@@ -7,6 +7,7 @@
 
 #include "dovel/settings.h"
 #include "tests/dovel/dovel_rig.h"
+#include "tests/support/case_name.h"
 
 namespace dovel_test {
 namespace {
@@ -76,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Family{settings::kGroup4[0], {kRegion, kPlaydeck, kTv}},
                       Family{settings::kGroup5[0], {kRegion, kPlaydeck}},
                       Family{settings::kGroup6[0], kExtended},
-                      Family{settings::kGroup6[18], kExtended}));
+                      Family{settings::kGroup6[18], kExtended}),
+    [](const auto& info) { return "signature_" + rig::case_name(info.param.signature); });
 
 // The machine profiles carry a signature of each family.
 TEST(Menu, ProfilesSelectTheirFamilies) {

@@ -9,6 +9,7 @@
 
 #include "dovel/settings.h"
 #include "tests/dovel/dovel_rig.h"
+#include "tests/support/case_name.h"
 
 namespace dovel_test {
 namespace {
@@ -22,6 +23,16 @@ const std::string_view kInstall = settings::kGroup5[0];  // install form by plat
 
 std::string wallpaper(size_t design) {
     return std::string(settings::kWallpaperDesigns[design - 1]);
+}
+
+// A case by its keys, the bytes it starts from and the model family where it is not the one
+// without flags.
+std::string case_of(std::string_view signature, const std::string& keys, const Bytes& bytes) {
+    std::string words = "key " + keys;
+    for (auto [offset, value] : bytes) words += " " + rig::hex(offset) + " " + rig::hex(value);
+    if (signature == kV2) words += " v2";
+    if (signature == kInstall) words += " install";
+    return rig::case_name(words, 64);
 }
 
 void put(DovelRig& r, const Bytes& bytes) {
@@ -104,7 +115,11 @@ INSTANTIATE_TEST_SUITE_P(
         Current{kNone, 'I', {{0xFA, 0x00}}, "System Wall Paper is Default"},
         Current{kNone, 'I', {{0xFA, 0x01}}, "System Wall Paper is " + wallpaper(1)},
         Current{kNone, 'I', {{0xFA, 0x0A}}, "System Wall Paper is " + wallpaper(10)},
-        Current{kNone, 'I', {{0xFA, 0x0B}}, "No definition for this system"}));
+        Current{kNone, 'I', {{0xFA, 0x0B}}, "No definition for this system"}),
+    [](const auto& info) {
+        const Current& c = info.param;
+        return case_of(c.signature, std::string(1, c.key), c.bytes);
+    });
 
 struct Layout {
     const char* what;
@@ -251,7 +266,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "          [1] Set System to ship with Vista OS",
                 "Set System OS SKU configuration:[0/1]"},
                38},
-        Layout{"wallpaper", kNone, 'I', {{0xFA, 0x00}}, kWallpaperRows, 28}));
+        Layout{"wallpaper", kNone, 'I', {{0xFA, 0x00}}, kWallpaperRows, 28}),
+    [](const auto& info) { return rig::case_name(info.param.what); });
 
 struct Pick {
     std::string_view signature;
@@ -379,7 +395,11 @@ INSTANTIATE_TEST_SUITE_P(
         Pick{kNone, "I 0", {{0xFA, 0x05}}, {{0xFA, 0x00}}, "Set Wall Paper to Default"},
         Pick{kNone, "I 5", {{0xFA, 0x00}}, {{0xFA, 0x05}}, "Set Wall Paper to " + wallpaper(5)},
         Pick{kNone, "I A", {{0xFA, 0x00}}, {{0xFA, 0x0A}}, "Set Wall Paper to " + wallpaper(10)},
-        Pick{kNone, "I a", {{0xFA, 0x00}}, {{0xFA, 0x0A}}, "Set Wall Paper to " + wallpaper(10)}));
+        Pick{kNone, "I a", {{0xFA, 0x00}}, {{0xFA, 0x0A}}, "Set Wall Paper to " + wallpaper(10)}),
+    [](const auto& info) {
+        const Pick& c = info.param;
+        return case_of(c.signature, c.keys, c.before);
+    });
 
 TEST(OptionPages, AKeyThePageDoesNotOfferReturnsToTheMenuUnchanged) {
     struct Case {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include "tests/support/case_name.h"
 #include "tests/tesskar/tesskar_rig.h"
 
 namespace {
@@ -172,7 +173,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Resend for ever: every attempt spends all its sends.
         FailedWrite{"resend=FFFF", 0x00, "\nwrite error status:fffe", 20, 0},
         // Acknowledged but not kept: the number is the byte read back.
-        FailedWrite{"stick=10", 0x41, "\nwrite error status:41", 5, 5}));
+        FailedWrite{"stick=10", 0x41, "\nwrite error status:41", 5, 5}),
+    [](const auto& info) { return rig::case_name(info.param.fault); });
 
 // How many status polls each answer wait made: those between the last byte an exchange sends
 // and its read of the data port.

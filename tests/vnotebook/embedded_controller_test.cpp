@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "pc/ports.h"
+#include "tests/support/case_name.h"
 #include "tests/vnotebook/board_rig.h"
 
 namespace {
@@ -157,7 +158,10 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"no-answer", 0x10, kNever, 0xFF, false},
         FaultCase{"status=05", 0x10, 2, 0x05, false}, FaultCase{"status=FE", 0x10, 2, 0xFE, false},
         FaultCase{"status=00", 0x10, 2, 0x00, true}, FaultCase{"stick=10", 0x10, 2, 0x00, false},
-        FaultCase{"stick=10", 0x11, 2, 0x00, true}, FaultCase{"resend=1", 0x10, 2, 0xFE, false}));
+        FaultCase{"stick=10", 0x11, 2, 0x00, true}, FaultCase{"resend=1", 0x10, 2, 0xFE, false}),
+    [](const auto& info) {
+        return rig::case_name(info.param.fault) + "_at_" + rig::hex(info.param.offset);
+    });
 
 TEST(EmbeddedController, ResendAnswersFeForTheFirstNWriteExchangesOnly) {
     Board b("default", {{"ec.fault", "resend=2"}});

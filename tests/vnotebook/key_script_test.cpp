@@ -6,12 +6,20 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/case_name.h"
 #include "vnotebook/machine.h"
 
 namespace vnotebook {
 namespace {
 
 using Codes = std::vector<uint16_t>;
+
+// A script's own words name its case; one of symbols only is named by its place in the table.
+template <class C>
+std::string script_name(const testing::TestParamInfo<C>& info) {
+    const std::string n = rig::case_name(info.param.script);
+    return n.empty() ? "symbols_" + std::to_string(info.index) : n;
+}
 
 struct Case {
     std::string script;
@@ -52,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
              {0x011B, 0x2D78, 0x1579, 0x1C0D, 0x0D2B},
              {0x1E61, 0x1C0D}},
         // separators: any run of blanks, tabs and line ends
-        Case{"  a\t\tb\n c\r\n", {}, {0x1E61, 0x3062, 0x2E63}}, Case{"", {}, {}}));
+        Case{"  a\t\tb\n c\r\n", {}, {0x1E61, 0x3062, 0x2E63}}, Case{"", {}, {}}),
+    script_name<Case>);
 
 struct BadCase {
     std::string script;
@@ -80,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(BadTokens, KeyScriptErrors,
                                          BadCase{"+Foo", "Foo"}, BadCase{"\"abc", "\"abc"},
                                          BadCase{"\"ab\"cd x", "\"ab\"cd"}, BadCase{"\x01", "\x01"},
                                          BadCase{"\"a\xC3\xA9\"", "\"a\xC3"},
-                                         BadCase{"\xC3\xA9", "\xC3\xA9"}));
+                                         BadCase{"\xC3\xA9", "\xC3\xA9"}),
+                         script_name<BadCase>);
 
 }  // namespace
 }  // namespace vnotebook

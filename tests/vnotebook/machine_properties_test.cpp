@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "tests/support/case_name.h"
 #include "vnotebook/machine.h"
 #include "vnotebook/properties.h"
 
@@ -60,7 +61,10 @@ INSTANTIATE_TEST_SUITE_P(
         Accepted{"fail.5f01", "86", "fail.5F01", "86"},
         Accepted{"fail.9610.0098", "0x1/2", "fail.9610.0098", "01/2"},
         Accepted{"fail.E81A", "86/0010", "fail.E81A", "86/10"},
-        Accepted{"fail.E845.1", "none", "fail.E845.1", "none"}));
+        Accepted{"fail.E845.1", "none", "fail.E845.1", "none"}),
+    [](const auto& info) {
+        return rig::case_name(info.param.key) + "_" + std::to_string(info.index);
+    });
 
 struct Refused {
     std::string key, value;
@@ -118,7 +122,10 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"pci.01:00.8", "1:2", "\"pci.01:00.8\""},
         Refused{"pci.1:00.0", "1:2", "\"pci.1:00.0\""},
         Refused{"pci.01:00.0.sub", "1:2", "pci.BB:DD.F.subsystem"},
-        Refused{"fail.", "86", "\"fail.\""}, Refused{"fail.5F0X", "86", "\"fail.5F0X\""}));
+        Refused{"fail.", "86", "\"fail.\""}, Refused{"fail.5F0X", "86", "\"fail.5F0X\""}),
+    [](const auto& info) {
+        return rig::case_name(info.param.key) + "_" + std::to_string(info.index);
+    });
 
 TEST(Properties, UnsetValuesAreTheirDefaults) {
     auto m = Machine::in_memory();

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "tests/support/case_name.h"
 #include "vnotebook/profiles.h"
 
 namespace vnotebook {
@@ -198,7 +199,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"machine.json",
                 "{\"format\": 1, \"properties\": {\"ec.latency\": \"100000000\"}}",
                 {"properties.ec.latency", "\"100000000\""}},
-        BadFile{"machine.json", "{\"format\": 1, \"colour\": \"blue\"}", {"\"colour\""}}));
+        BadFile{"machine.json", "{\"format\": 1, \"colour\": \"blue\"}", {"\"colour\""}}),
+    [](const auto& info) {
+        return rig::case_name(info.param.file + " " + rig::words(info.param.named));
+    });
 
 TEST_F(MachineDir, WritesOutsideTheAreaAndBadBlobNamesAreRefused) {
     auto m = MachineDirectory::open(dir_);
