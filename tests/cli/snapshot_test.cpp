@@ -299,6 +299,24 @@ INSTANTIATE_TEST_SUITE_P(
         BadSnapshot{"no name", {"restore"}, "", "", "NAME"}),
     [](const auto& info) { return rig::case_name(info.param.what); });
 
+// A manifest that agrees with a short area.bin: the area's own size is checked too.
+TEST_F(Snapshots, RestoreOfAShortAreaTheManifestAgreesWithIsExitTwo) {
+    ok({"init"});
+    ok({"snapshot", "s"});
+    std::ofstream(snapshot_dir("s") + "/area.bin") << std::string(255, 'x');
+    std::string manifest = batch::read_file(snapshot_dir("s") + "/manifest.json");
+    const std::string listed = "\"area.bin\": 256";
+    const size_t at = manifest.find(listed);
+    ASSERT_NE(at, std::string::npos) << manifest;
+    manifest.replace(at, listed.size(), "\"area.bin\": 255");
+    std::ofstream(snapshot_dir("s") + "/manifest.json") << manifest;
+    const auto before = machine_files(machine_);
+    Result r = run({"restore", "s"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("area.bin has 255 bytes, expected 256"), std::string::npos) << r.err;
+    EXPECT_EQ(machine_files(machine_), before);
+}
+
 TEST_F(Snapshots, SnapshotWhereNoneCanBeWrittenIsExitTwo) {
     ok({"poke", "0", "41"});
     std::ofstream(machine_ + "/snapshots") << "a file in the way";

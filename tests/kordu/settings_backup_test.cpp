@@ -237,14 +237,18 @@ TEST_F(Backup, BackupThenRestoreStoresTheSameBytesWithoutAsking) {
     EXPECT_EQ(r.frame(done).rows[5], "Write Succeed!");
 }
 
-TEST_F(Backup, ForeignFileIsTakenWithY) {
-    Bytes data = pattern(256, 9);
-    write(path("F.BIN"), backup_file(data, 0x30B1, 256));
-    auto res = menu("r \"F.BIN\" Enter Y x Esc");
-    auto a = r.machine().area();
-    EXPECT_EQ(Bytes(a.begin(), a.end()), data);
-    EXPECT_EQ(stores(r), 1);
-    EXPECT_EQ(count(res.console, "\nWrite Succeed!"), 1);
+TEST(BackupForeign, FileIsTakenWithYInEitherCase) {
+    for (const char* yes : {"Y", "y"}) {
+        rig::Rig r;
+        Bytes data = pattern(256, 9);
+        write(r.dir() + "/F.BIN", backup_file(data, 0x30B1, 256));
+        r.keys(std::string("Enter Enter r \"F.BIN\" Enter ") + yes + " x Esc q");
+        auto res = r.run(kordu::main, "kordu");
+        auto a = r.machine().area();
+        EXPECT_EQ(Bytes(a.begin(), a.end()), data) << yes;
+        EXPECT_EQ(stores(r), 1) << yes;
+        EXPECT_EQ(count(res.console, "\nWrite Succeed!"), 1) << yes;
+    }
 }
 
 TEST_F(Backup, ShortFileRestoresItsBytesAndZeroesTheRest) {
