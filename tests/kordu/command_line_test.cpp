@@ -7,6 +7,7 @@
 
 #include "kordu/kordu.h"
 #include "tests/kordu/kordu_rig.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -309,6 +310,21 @@ TEST_F(ListFile, ValuesAreTakenByPositionNotByLabel) {
     EXPECT_EQ(area[0x00], 0x07);
     EXPECT_EQ(area[0x32], 0xAB);  // low 8 bits
     EXPECT_EQ(area[0xFF], 0x07);
+}
+
+// Each header read stops after 79 characters: the line end behind them is the second read,
+// and the rows begin on the next line.
+TEST_F(ListFile, AHeaderLineOf79CharactersCountsAsBothHeaderLines) {
+    std::string text = std::string(79, '-') + "\n";
+    for (int row = 0; row < 16; ++row) {
+        text += "xx: ";
+        for (int k = 0; k < 16; ++k) text += rig::hex(16 * row + k) + " ";
+        text += "|\n";
+    }
+    std::ofstream(path("H79.TXT"), std::ios::binary) << text;
+    EXPECT_EQ(run({"/Wf", "H79.TXT"}).status, 0);
+    auto area = r.machine().area();
+    for (int k = 0; k < 256; ++k) EXPECT_EQ(area[k], k) << k;
 }
 
 TEST_F(ListFile, UnreadableOrNonHexFilesChangeNothing) {
