@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "pc/memory.h"
+#include "tests/support/case_name.h"
 #include "tests/vnotebook/board_rig.h"
 #include "vnotebook/fault_plan.h"
 #include "vnotebook/firmware.h"
@@ -97,6 +98,7 @@ INSTANTIATE_TEST_SUITE_P(Requests, PlannedSelector,
                          testing::Values(SelectorCase{"fail.9610.0098", 0x9610, 0x0098, 0x0198},
                                          SelectorCase{"fail.E845.1", 0xE845, 0x4201, 0x0100},
                                          SelectorCase{"fail.E853.1", 0xE853, 0x0001, 0x0101},
-                                         SelectorCase{"fail.EA39.0", 0xEA39, 0x0100, 0x0001}));
+                                         SelectorCase{"fail.EA39.0", 0xEA39, 0x0100, 0x0001}),
+                         [](const auto& info) { return rig::case_name(info.param.key); });
 
 }  // namespace
