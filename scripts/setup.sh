@@ -2,12 +2,13 @@
 # Installs what a fresh Debian machine lacks for building and testing, fetches the kernel the
 # boot tests run (unpacked into the build tree, not installed), then configures and builds the
 # given presets (default: default).
+#   setup.sh --packages-only    installs what is missing, fetches and builds nothing
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(cmake g++ make clang libclang-rt-dev libgtest-dev libgmock-dev libncurses-dev
           nlohmann-json3-dev libcli11-dev tmux xxd hyperfine dmidecode
-          qemu-system-x86 busybox-static cpio libx86emu-dev)
+          qemu-system-x86 busybox-static cpio libx86emu-dev dpkg-dev lintian)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -19,6 +20,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo_cmd apt-get update -qq
   $sudo_cmd env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" </dev/null >/dev/null
 fi
+[ "${1:-}" = --packages-only ] && exit 0
 scripts/fetch-kernel.sh build/default/hardware/kernel
 
 jobs=$(nproc)
