@@ -86,4 +86,26 @@ char to_ascii(uint8_t b) {
     return kHighAscii[b - 0x80];
 }
 
+std::string stream_text(std::string_view console, bool utf8) {
+    std::string shown;
+    shown.reserve(console.size());
+    for (char c : console) {
+        const auto byte = static_cast<uint8_t>(c);
+        switch (byte) {
+            case 0x07: break;
+            case 0x08:
+            case 0x09:
+            case 0x0A:
+            case 0x0D: shown += c; break;
+            default:
+                if (utf8)
+                    shown += to_utf8(byte);
+                else
+                    shown += to_ascii(byte);
+                break;
+        }
+    }
+    return shown;
+}
+
 }  // namespace pc::cp437

@@ -20,4 +20,10 @@ std::string to_utf8(std::string_view bytes);
 // A printable ASCII character resembling the glyph of byte b.
 char to_ascii(uint8_t b);
 
+// Console text as a text stream shows what the screen shows: the characters the teletype
+// acts on (08h, 09h, 0Ah, 0Dh) kept, the bell left out (it is rung on its own), and every
+// other byte as the glyph of its cell, 00h as a blank; glyphs in UTF-8, or as ASCII
+// stand-ins where the reader cannot take UTF-8.
+std::string stream_text(std::string_view console, bool utf8);
+
 }  // namespace pc::cp437

@@ -148,7 +148,7 @@ std::unique_ptr<pc::Host> pick_host(std::optional<KeyScript>& script) {
     const bool watched = isatty(STDOUT_FILENO);
     auto scripted = std::make_unique<vnotebook::ScriptHost>(
         script.value_or(KeyScript{}), vnotebook::HostStreams{std::cin, std::cout, std::cerr},
-        watched ? nullptr : &std::cout);
+        watched ? nullptr : &std::cout, vnotebook::ConsoleForm::screen_text);
     if (watched) return terminal::watched_on_terminal(std::move(scripted));
     return scripted;
 }

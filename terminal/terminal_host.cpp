@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "pc/cp437.h"
 #include "pc/key_codes.h"
 #include "pc/screen.h"
 #include "terminal/capabilities.h"
@@ -204,7 +205,7 @@ void TerminalHost::console_text(std::string_view text) {
         return;
     }
     if (screen_used_) return;  // the screen shows it
-    const std::string shown = streamed_text(text, utf8_);
+    const std::string shown = pc::cp437::stream_text(text, utf8_);
     if (curses_) {
         held_text_ += shown;
         return;

@@ -4,6 +4,7 @@
 #include <sstream>
 #include <string>
 
+#include "pc/cp437.h"
 #include "terminal/screen_text.h"
 #include "terminal/text_on_terminal.h"
 
@@ -44,7 +45,7 @@ class WatchedScript final : public pc::Host {
 
 void WatchedScript::console_text(std::string_view text) {
     if (screen_used_) return;  // the picture left at exit shows it
-    const std::string shown = streamed_text(text, utf8_);
+    const std::string shown = pc::cp437::stream_text(text, utf8_);
     if (shown.empty()) return;
     std::cout << shown << std::flush;
     line_open_ = shown.back() != '\n';

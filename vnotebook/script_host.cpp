@@ -2,13 +2,17 @@
 
 #include <utility>
 
+#include "pc/cp437.h"
+
 namespace vnotebook {
 
-ScriptHost::ScriptHost(KeyScript script, HostStreams streams, std::ostream* console)
+ScriptHost::ScriptHost(KeyScript script, HostStreams streams, std::ostream* console,
+                       ConsoleForm form)
     : type_ahead_(std::move(script.type_ahead)),
       keys_(script.keys.begin(), script.keys.end()),
       streams_(streams),
-      console_(console) {}
+      console_(console),
+      form_(form) {}
 
 std::vector<uint16_t> ScriptHost::type_ahead() {
     return std::exchange(type_ahead_, {});
@@ -21,8 +25,14 @@ std::optional<uint16_t> ScriptHost::wait_key(const pc::Screen&) {
     return key;
 }
 
+// The screen's text is UTF-8, as a screen transcript is, so a captured listing is text to
+// every tool that reads it.
 void ScriptHost::console_text(std::string_view text) {
-    if (console_) console_->write(text.data(), static_cast<std::streamsize>(text.size()));
+    if (!console_) return;
+    if (form_ == ConsoleForm::screen_text)
+        *console_ << pc::cp437::stream_text(text, true);
+    else
+        console_->write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 void ScriptHost::program_exit(const pc::Screen&, int) {

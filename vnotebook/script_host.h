@@ -19,10 +19,15 @@ struct HostStreams {
     std::ostream& err;
 };
 
+// How console text reaches its stream: the bytes the program wrote (what a test asserts on),
+// or the text the screen shows (what a person or a script reads from a redirected run).
+enum class ConsoleForm { bytes, screen_text };
+
 class ScriptHost final : public pc::Host {
   public:
     // console: where the console text goes (nullptr: nowhere).
-    ScriptHost(KeyScript script, HostStreams streams, std::ostream* console);
+    ScriptHost(KeyScript script, HostStreams streams, std::ostream* console,
+               ConsoleForm form = ConsoleForm::bytes);
 
     std::vector<uint16_t> type_ahead() override;
     // A scripted key is handed over only when the program waits for one.
@@ -42,6 +47,7 @@ class ScriptHost final : public pc::Host {
     std::deque<uint16_t> keys_;
     HostStreams streams_;
     std::ostream* console_;
+    ConsoleForm form_;
 };
 
 }  // namespace vnotebook

@@ -31,6 +31,26 @@ TEST(CodePage437, Utf8Encoding) {
     EXPECT_EQ(to_utf8(std::string_view("\xC9\xCD\x00x", 4)), "╔═ x");
 }
 
+// A redirected run's text shows what the screen shows, so a listing with empty fields keeps
+// its columns and stays text: 00h is a blank, a byte the teletype does not act on is its
+// glyph, the bell is rung and not written.
+TEST(CodePage437, StreamTextShowsTheCellsTheTeletypeWrites) {
+    struct Row {
+        std::string_view console;
+        std::string_view utf8;
+        std::string_view ascii;
+    } rows[] = {
+        {{"(\0)\n", 4}, "( )\n", "( )\n"},
+        {"A\x01\x1B\x7F\xB3\xFF", "A☺←⌂│\u00A0", "A@<^| "},
+        {"a\tb\bc\rd\ne", "a\tb\bc\rd\ne", "a\tb\bc\rd\ne"},
+        {"x\ay\x0C", "xy♀", "xyf"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(stream_text(row.console, true), row.utf8) << row.console;
+        EXPECT_EQ(stream_text(row.console, false), row.ascii) << row.console;
+    }
+}
+
 TEST(CodePage437, AsciiStandInsArePrintable) {
     for (int b = 0; b < 256; ++b) {
         const char c = to_ascii(static_cast<uint8_t>(b));

@@ -224,7 +224,7 @@ TEST_F(Launch, MachineFailingUnderTheProgramEndsTheRunThenSaysWhyWithStatus2) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "vnotebook: " + (machine_ / "area.bin").string() + ": missing\n");
     const std::string menu = "PROBE MENU\n\n1) count\nEsc) quit\n\ncount 0\nkey 0000\n\n";
-    EXPECT_EQ(r.out, "streamed line\n" + menu + "\xC9\xCD\xCD\xBB \xB3\xDB\xB0\n");
+    EXPECT_EQ(r.out, "streamed line\n" + menu + "╔══╗ │█░\n");
     // The run was ended as any other: its last screen is the exit frame.
     EXPECT_EQ(slurp(screen), "--- screen 1 exit cursor 12,5 block\n" + menu +
                                  "╔══╗ │█░\nCCCCCCCCCC\n" + std::string(15, '\n'));
