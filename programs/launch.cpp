@@ -16,6 +16,7 @@
 #include "hardware/open_machine.h"
 #include "pc/trace.h"
 #include "terminal/terminal_host.h"
+#include "terminal/unfit_terminal.h"
 #include "terminal/watched_script.h"
 #include "vnotebook/board.h"
 #include "vnotebook/key_script.h"
@@ -140,17 +141,20 @@ int with_outputs_checked(int status, const Setup& setup) {
 
 // The terminal when a person types at one and no script speaks for them; else the script (an
 // empty one without VNOTEBOOK_KEYS, so a batch run never waits), its console text on a
-// terminal shown as the terminal shows a program's.
+// terminal shown as the terminal shows a program's. A person at a terminal that cannot show
+// the screen gets the streamed text, and one line saying why at the first key wait.
 std::unique_ptr<pc::Host> pick_host(std::optional<KeyScript>& script) {
-    if (!script && isatty(STDIN_FILENO)) {
-        if (auto host = terminal::open_terminal_host()) return host;
+    std::string unfit_terminal;
+    if (!script) {
+        if (auto host = terminal::open_terminal_host(unfit_terminal)) return host;
     }
     const bool watched = isatty(STDOUT_FILENO);
-    auto scripted = std::make_unique<vnotebook::ScriptHost>(
+    std::unique_ptr<pc::Host> host = std::make_unique<vnotebook::ScriptHost>(
         script.value_or(KeyScript{}), vnotebook::HostStreams{std::cin, std::cout, std::cerr},
         watched ? nullptr : &std::cout, vnotebook::ConsoleForm::screen_text);
-    if (watched) return terminal::watched_on_terminal(std::move(scripted));
-    return scripted;
+    if (watched) host = terminal::watched_on_terminal(std::move(host));
+    if (!unfit_terminal.empty()) host = terminal::keys_refused(std::move(host), unfit_terminal);
+    return host;
 }
 
 }  // namespace

@@ -3,13 +3,21 @@
 #include <curses.h>
 #include <term.h>
 
+#include <cstdlib>
+
 namespace terminal {
 
-bool terminal_is_known(int fd) {
+std::string why_screen_cannot_show(int fd) {
+    const char* term = std::getenv("TERM");
+    if (term == nullptr || *term == '\0') return "TERM is not set";
+    const std::string named = std::string("TERM=") + term;
     int error = 0;
-    if (setupterm(nullptr, fd, &error) != OK) return false;
+    if (setupterm(nullptr, fd, &error) != OK) return named + " is not in the terminal database";
+    // A terminal that cannot place the cursor (dumb, a printing terminal) would show nothing.
+    const bool addressable = !capability("cup").empty() && tigetflag("hc") <= 0;
     del_curterm(cur_term);
-    return true;
+    if (!addressable) return named + " cannot place the cursor";
+    return {};
 }
 
 std::string capability(const char* name) {

@@ -5,9 +5,10 @@
 
 namespace terminal {
 
-// Whether a terminal description exists for $TERM for the terminal at fd (checked before
-// curses is started, so a terminal curses cannot drive falls back to plain streams).
-bool terminal_is_known(int fd);
+// Why the terminal at fd cannot show the 80x25 screen, as a line naming TERM (not set, not in
+// the terminal database, or without cursor addressing); empty when it can. Checked before
+// curses is started, so curses never draws on a terminal it cannot drive.
+std::string why_screen_cannot_show(int fd);
 
 // A string capability of the terminal curses has loaded; empty when it has none.
 std::string capability(const char* name);

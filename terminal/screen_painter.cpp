@@ -2,7 +2,9 @@
 
 #include <curses.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 
 #include "pc/cp437.h"
 
@@ -26,6 +28,28 @@ int cursor_visibility(pc::CursorShape s) {
 }
 
 }  // namespace
+
+std::vector<std::string> wrapped(const std::string& text, int width) {
+    const size_t w = static_cast<size_t>(std::max(width, 1));
+    std::vector<std::string> lines;
+    std::string line;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t end = std::min(text.find(' ', at), text.size());
+        std::string word = text.substr(at, end - at);
+        at = end + 1;
+        while (word.size() > w) {  // a word longer than the line is cut
+            if (!line.empty()) lines.push_back(std::exchange(line, {}));
+            lines.push_back(word.substr(0, w));
+            word.erase(0, w);
+        }
+        if (!line.empty() && line.size() + 1 + word.size() > w)
+            lines.push_back(std::exchange(line, {}));
+        line += (line.empty() ? "" : " ") + word;
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
 
 CellStyle style_for(uint8_t attr, bool blink_enabled, int colours) {
     const int fg = attr & 0x0F, bg = attr >> 4 & 0x07;
@@ -100,8 +124,12 @@ void ScreenPainter::paint_too_small(int rows, int cols) {
     erase();
     const std::string message = "This program needs a terminal of at least 80x25; this one is " +
                                 std::to_string(cols) + "x" + std::to_string(rows) + ".";
-    const int width = std::min<int>(static_cast<int>(message.size()), cols);
-    mvaddnstr(rows / 2, (cols - width) / 2, message.c_str(), width);
+    const std::vector<std::string> lines = wrapped(message, cols);
+    const int top = std::max(0, rows / 2 - static_cast<int>(lines.size()) / 2);
+    for (int i = 0; i < static_cast<int>(lines.size()) && top + i < rows; ++i) {
+        const int width = static_cast<int>(lines[i].size());
+        mvaddnstr(top + i, (cols - width) / 2, lines[i].c_str(), width);
+    }
     curs_set(0);
     cursor_visibility_ = 0;
 }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "pc/screen.h"
@@ -17,6 +18,9 @@ struct CellStyle {
     friend bool operator==(const CellStyle&, const CellStyle&) = default;
 };
 CellStyle style_for(uint8_t attr, bool blink_enabled, int colours);
+
+// text broken into lines of at most width characters at its blanks (a longer word is cut).
+std::vector<std::string> wrapped(const std::string& text, int width);
 
 class ScreenPainter {
   public:

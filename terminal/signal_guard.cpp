@@ -4,6 +4,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -14,14 +15,35 @@ namespace terminal {
 
 namespace {
 
-constexpr std::array kGuardedSignals = {SIGINT, SIGTERM};
+struct GuardedSignal {
+    int number;
+    const char* line;  // said on the terminal once it is put back
+};
+constexpr std::array<GuardedSignal, 5> kGuardedSignals = {{
+    {SIGINT, "vnotebook: the program was interrupted (SIGINT)\n"},
+    {SIGTERM, "vnotebook: the program was interrupted (SIGTERM)\n"},
+    {SIGHUP, "vnotebook: the program was interrupted (SIGHUP)\n"},
+    {SIGQUIT, "vnotebook: the program was interrupted (SIGQUIT)\n"},
+    {SIGABRT, "vnotebook: the program was interrupted (SIGABRT)\n"},
+}};
 
-// Everything the handler touches is prepared beforehand in static storage.
+// 25 rows of 80 glyphs of up to three UTF-8 bytes, their line ends and a streamed line.
+constexpr size_t kPictureBytes = 8192;
+
+struct Picture {
+    char text[kPictureBytes]{};
+    size_t length = 0;
+};
+
+// Everything the handler touches is prepared beforehand in static storage. The picture is
+// written into the copy the handler does not read, then made current by one atomic store.
 struct GuardState {
     int fd = -1;  // the terminal curses runs on
     termios shell_modes{};
     char reset[512]{};
     size_t reset_length = 0;
+    Picture pictures[2];
+    volatile sig_atomic_t current_picture = 0;
     struct sigaction previous[kGuardedSignals.size()]{};
     bool installed[kGuardedSignals.size()]{};
 };
@@ -34,11 +56,22 @@ void append_capability(const char* name) {
     guard.reset_length += s.size();
 }
 
-extern "C" void restore_and_reraise(int sig) {
-    if (guard.reset_length > 0) {
-        [[maybe_unused]] ssize_t n = write(guard.fd, guard.reset, guard.reset_length);
+void write_all(const char* data, size_t length) {
+    while (length > 0) {
+        const ssize_t n = write(guard.fd, data, length);
+        if (n <= 0) return;  // a hung-up terminal takes nothing more
+        data += n;
+        length -= static_cast<size_t>(n);
     }
+}
+
+extern "C" void restore_and_reraise(int sig) {
+    write_all(guard.reset, guard.reset_length);
     tcsetattr(guard.fd, TCSADRAIN, &guard.shell_modes);
+    const Picture& picture = guard.pictures[guard.current_picture];
+    write_all(picture.text, picture.length);
+    for (const GuardedSignal& s : kGuardedSignals)
+        if (s.number == sig) write_all(s.line, std::strlen(s.line));
     signal(sig, SIG_DFL);
     raise(sig);
 }
@@ -49,14 +82,17 @@ SignalGuard::SignalGuard(int fd) {
     guard.fd = fd;
     tcgetattr(fd, &guard.shell_modes);
     guard.reset_length = 0;
+    guard.pictures[guard.current_picture].length = 0;
     struct sigaction action {};
     action.sa_handler = restore_and_reraise;
     sigemptyset(&action.sa_mask);
+    // While one signal puts the terminal back, another waits rather than start again.
+    for (const GuardedSignal& s : kGuardedSignals) sigaddset(&action.sa_mask, s.number);
     for (size_t i = 0; i < kGuardedSignals.size(); ++i) {
         struct sigaction& before = guard.previous[i];
-        sigaction(kGuardedSignals[i], nullptr, &before);
+        sigaction(kGuardedSignals[i].number, nullptr, &before);
         guard.installed[i] = before.sa_handler != SIG_IGN;  // an ignored signal stays ignored
-        if (guard.installed[i]) sigaction(kGuardedSignals[i], &action, nullptr);
+        if (guard.installed[i]) sigaction(kGuardedSignals[i].number, &action, nullptr);
     }
 }
 
@@ -66,9 +102,17 @@ void SignalGuard::arm() {
     for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) append_capability(cap);
 }
 
+void SignalGuard::leave_behind(std::string_view text) {
+    const sig_atomic_t next = 1 - guard.current_picture;
+    Picture& picture = guard.pictures[next];
+    picture.length = std::min(text.size(), sizeof picture.text);
+    std::memcpy(picture.text, text.data(), picture.length);
+    guard.current_picture = next;
+}
+
 SignalGuard::~SignalGuard() {
     for (size_t i = 0; i < kGuardedSignals.size(); ++i)
-        if (guard.installed[i]) sigaction(kGuardedSignals[i], &guard.previous[i], nullptr);
+        if (guard.installed[i]) sigaction(kGuardedSignals[i].number, &guard.previous[i], nullptr);
 }
 
 }  // namespace terminal

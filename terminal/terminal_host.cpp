@@ -68,6 +68,7 @@ class TerminalHost final : public pc::Host {
     Input read(bool wait);
     Input after_escape();
     int terminal_fd() const { return tty_ ? fileno(tty_.get()) : STDOUT_FILENO; }
+    std::string left_behind(const pc::Screen& screen, bool picture_goes_away) const;
     void to_terminal(std::string_view text);
 
     bool utf8_;
@@ -115,6 +116,7 @@ void TerminalHost::paint(const pc::Screen& screen) {
     if (painted_version_ == screen.version()) return;
     painter_.paint(screen);
     painted_version_ = screen.version();
+    if (guard_) guard_->leave_behind(left_behind(screen, !capability("rmcup").empty()));
 }
 
 Input TerminalHost::read(bool wait) {
@@ -222,32 +224,36 @@ void TerminalHost::bell() {
         to_terminal("\a");
 }
 
+// What stays on the terminal once curses has given it back, at exit or on a signal: the last
+// picture, as the program's own screen would have stayed; a program that only streamed text
+// continues its text where it was. Terminals differ in where leaving the picture puts the
+// cursor, so the open line is written again from its start.
+std::string TerminalHost::left_behind(const pc::Screen& screen, bool picture_goes_away) const {
+    // On the controlling terminal nothing streamed: the picture is all the person has seen.
+    if (tty_) return picture_goes_away ? screen_text(screen, utf8_) : std::string();
+    std::string text;
+    if (picture_goes_away && !open_line_.empty()) text += '\r' + open_line_;
+    if (!screen_used_) {
+        text += held_text_;
+    } else if (picture_goes_away) {
+        if (!open_line_.empty()) text += '\n';
+        text += screen_text(screen, utf8_);
+    }
+    return text;
+}
+
 void TerminalHost::program_exit(const pc::Screen& screen, int) {
     const bool picture_goes_away = curses_ && !capability("rmcup").empty();
     stop_curses();
     std::cout.flush();
-    if (tty_) {
-        // Nothing streamed to the terminal: the picture is all the person has seen there.
-        if (picture_goes_away) to_terminal(screen_text(screen, utf8_));
-        return;
-    }
-    // Leave the last picture behind, as the program's own screen would have stayed; a program
-    // that only streamed text continues its text where it was. Terminals differ in where
-    // leaving the picture puts the cursor, so the open line is written again from its start.
-    if (picture_goes_away && !open_line_.empty()) std::cout << '\r' << open_line_;
-    if (!screen_used_) {
-        std::cout << held_text_;
-    } else if (picture_goes_away) {
-        if (!open_line_.empty()) std::cout << '\n';
-        std::cout << screen_text(screen, utf8_);
-    }
+    to_terminal(left_behind(screen, picture_goes_away));
     held_text_.clear();
-    std::cout.flush();
 }
 
 }  // namespace
 
-std::unique_ptr<pc::Host> open_terminal_host() {
+std::unique_ptr<pc::Host> open_terminal_host(std::string& why_not) {
+    why_not.clear();
     if (!isatty(STDIN_FILENO)) return nullptr;
     File tty;
     if (!isatty(STDOUT_FILENO)) {
@@ -255,7 +261,8 @@ std::unique_ptr<pc::Host> open_terminal_host() {
         if (!tty) return nullptr;
     }
     const bool utf8 = locale_is_utf8();
-    if (!terminal_is_known(tty ? fileno(tty.get()) : STDOUT_FILENO)) return nullptr;
+    why_not = why_screen_cannot_show(tty ? fileno(tty.get()) : STDOUT_FILENO);
+    if (!why_not.empty()) return nullptr;
     return std::make_unique<TerminalHost>(utf8, std::move(tty));
 }
 

@@ -144,28 +144,48 @@ pid_t probe_pid(const TmuxSession& t) {
     return pid;
 }
 
-TEST_F(ProbeInTmux, InterruptOrTerminationLeavesTheTerminalAsItWas) {
+// Whatever signal ends a menu, the terminal gets its modes back and keeps the last picture,
+// with a line saying that the program was interrupted.
+TEST_F(ProbeInTmux, ASignalLeavesTheTerminalAsItWasWithTheLastScreen) {
     struct Row {
         const char* what;
         int signal;
         const char* status;
+        const char* line;
     };
-    for (const Row& r : {Row{"Ctrl-C", SIGINT, "[exit 130]"}, Row{"kill", SIGTERM, "[exit 143]"}}) {
+    const Row rows[] = {
+        {"Ctrl-C", SIGINT, "[exit 130]", "vnotebook: the program was interrupted (SIGINT)"},
+        {"kill", SIGTERM, "[exit 143]", "vnotebook: the program was interrupted (SIGTERM)"},
+        {"hang-up", SIGHUP, "[exit 129]", "vnotebook: the program was interrupted (SIGHUP)"},
+        {"quit", SIGQUIT, "[exit 131]", "vnotebook: the program was interrupted (SIGQUIT)"},
+        {"abort", SIGABRT, "[exit 134]", "vnotebook: the program was interrupted (SIGABRT)"},
+    };
+    for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         const std::string modes = shell_quote(dir_ + "/modes");
         // The shell catches the signal too, so that it lives on to report the status.
         TmuxSession& t =
-            start("menu", 80, 25, "trap true INT TERM; stty -g > " + modes + ".before; ",
+            start("menu", 80, 25,
+                  "ulimit -c 0; trap true INT TERM HUP QUIT; stty -g > " + modes + ".before; ",
                   "stty -g > " + modes + ".after; echo DONE");
         expect_menu(t, "0", "0000");
         if (r.signal == SIGINT)
             t.key("C-c");
         else
-            ASSERT_EQ(kill(probe_pid(t), SIGTERM), 0);
-        ASSERT_NE(t.wait_for_text(r.status), -1);
+            ASSERT_EQ(kill(probe_pid(t), r.signal), 0);
+        const int status_row = t.wait_for_text(r.status);
+        ASSERT_NE(status_row, -1);
         EXPECT_EQ(t.query("#{alternate_on}"), "0");
         EXPECT_EQ(t.query("#{cursor_flag}"), "1");
         EXPECT_EQ(t.query("#{keypad_cursor_flag}"), "0");
+        const auto shown = t.capture();
+        EXPECT_EQ(shown[1], "streamed line");
+        EXPECT_EQ(shown[2], "PROBE MENU");
+        EXPECT_EQ(shown[7], "count 0");
+        EXPECT_EQ(shown[10], "╔══╗ │█░");
+        EXPECT_EQ(shown[11], "CCCCCCCCCC");
+        EXPECT_EQ(shown[12], r.line);
+        EXPECT_GT(status_row, 12);  // after the shell's own word on the signal, if it has one
         ASSERT_NE(t.wait_for_text("DONE"), -1);
         std::ifstream before(dir_ + "/modes.before"), after(dir_ + "/modes.after");
         std::string b, a;
@@ -176,12 +196,37 @@ TEST_F(ProbeInTmux, InterruptOrTerminationLeavesTheTerminalAsItWas) {
     }
 }
 
+// A terminal that cannot hold the screen gets the text a redirected run would show, then
+// one line naming TERM at the first key wait: never a blank pane.
+TEST_F(ProbeInTmux, ATerminalThatCannotShowTheScreenIsNamedAtTheFirstKeyWait) {
+    struct Row {
+        const char* setting;
+        const char* line;
+    } rows[] = {
+        {"export TERM=dumb; ",
+         "vnotebook: TERM=dumb cannot place the cursor: cannot show the 80x25 screen"},
+        {"unset TERM; ", "vnotebook: TERM is not set: cannot show the 80x25 screen"},
+        {"export TERM=vnb-unknown; ",
+         "vnotebook: TERM=vnb-unknown is not in the terminal database: cannot show the 80x25 "
+         "screen"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.setting);
+        TmuxSession& t = start("menu", 100, 25, r.setting);
+        ASSERT_EQ(t.wait_for_text("[exit 2]"), 13);
+        const auto shown = t.capture();
+        EXPECT_EQ(shown[1], "streamed line");
+        EXPECT_EQ(shown[2], "PROBE MENU");
+        EXPECT_EQ(shown[10], "╔══╗ │█░");
+        EXPECT_EQ(shown[12], r.line);
+    }
+}
+
 TEST_F(ProbeInTmux, TooSmallATerminalGetsAMessageUntilItGrows) {
-    TmuxSession& t = start("menu", 60, 20);
-    const std::string message =
-        "This program needs a terminal of at least 80x25; this one is 60x20.";
-    // Cut to the width, centred on the middle row.
-    ASSERT_TRUE(t.wait_for(10, 0, message.substr(0, 60))) << t.row(10);
+    TmuxSession& t = start("menu", 40, 20);
+    // Wrapped to the width, each line centred, around the middle row.
+    ASSERT_TRUE(t.wait_for(9, 0, "  This program needs a terminal of at")) << t.row(9);
+    EXPECT_EQ(t.row(10), "    least 80x25; this one is 40x20.");
     EXPECT_EQ(t.query("#{cursor_flag}"), "0");
     t.type("1");  // unseen keys are not taken
     t.resize(100, 30);
