@@ -113,15 +113,23 @@ void show_json(const std::string& dir, std::ostream& out) {
     out << j.dump(2) << "\n";
 }
 
-void get(const std::string& dir, const std::vector<std::string>& keys, std::ostream& out) {
+void get(const std::string& dir, const std::vector<std::string>& keys, bool json,
+         std::ostream& out) {
     auto m = open(dir);
+    std::vector<std::pair<std::string, std::string>> values;
     if (keys.empty()) {
-        for (const auto& [k, v] : m->properties()) out << k << "=" << v << "\n";
+        const auto all = m->properties();
+        values.assign(all.begin(), all.end());
+    } else {
+        for (const std::string& k : keys) values.emplace_back(k, m->get(k));  // all checked first
+    }
+    if (json) {
+        nlohmann::json properties = nlohmann::json::object();
+        for (const auto& [k, v] : values) properties[k] = v;
+        out << nlohmann::json{{"format", 1}, {"properties", properties}}.dump(2) << "\n";
         return;
     }
-    std::vector<std::string> values;
-    for (const std::string& k : keys) values.push_back(m->get(k));  // all checked first
-    for (const std::string& v : values) out << v << "\n";
+    for (const auto& [k, v] : values) out << (keys.empty() ? k + "=" : "") << v << "\n";
 }
 
 void set(const std::string& dir, const std::vector<std::string>& assignments) {
@@ -165,10 +173,13 @@ void poke(const std::string& dir, const std::string& offset_text, const std::str
 
 void help(std::ostream& out) {
     out << R"(usage: vnotebook COMMAND [ARGS...]
+       vnotebook help [COMMAND]    this text, or one command's own (as COMMAND --help)
+       vnotebook --version         the package's version
 
 Creates, inspects and changes a virtual notebook: the machine directory $VNOTEBOOK, else
 ${XDG_STATE_HOME:-$HOME/.local/state}/vnotebook/default, made from the profile `default` on
 first use. Numbers (offsets, counts, bytes, IDs) are hexadecimal, with or without 0x.
+--json gives the output as a JSON document (its shapes are in vnotebook(1)).
 
 commands:
   init [--profile NAME]  make the machine anew from a profile (default: default)
@@ -180,20 +191,23 @@ commands:
                          from the profile. Only reads are sent.
   profiles               list the built-in profiles
   show [--json]          the machine's identity, every property and the area as a hex dump
-  get [KEY...]           the values of the keys, one a line; without keys every KEY=VALUE
+  get [KEY...] [--json]  the values of the keys, one a line; without keys every KEY=VALUE
   set KEY=VALUE...       change properties: all are checked before any is changed
   peek [OFFSET [COUNT]]  area bytes as a hex dump: all, the byte at OFFSET, or COUNT bytes
   poke OFFSET HEXBYTES   store bytes in the area (poke 10 414243 puts ABC at 10h)
   snapshot NAME          save the whole machine (area, properties, blobs) as NAME
   restore NAME           put snapshot NAME back, all files or none
-  snapshots              list the snapshots; origin is the state the machine was made in
-  diff [NAME] [--json]   what changed since snapshot NAME (default: origin), byte by byte
-                         with the field of each tool that holds the byte, value by value
-  map [--tool NAME] [--color=auto|always|never] [--svg FILE]
+  snapshots [--json]     list the snapshots; origin is the state the machine was made in
+  diff [NAME] [--json] [--exit-code]
+                         what changed since snapshot NAME (default: origin): the area field
+                         by field (old and new value, as text where both are), with the
+                         fields of each tool that hold the bytes, and value by value;
+                         --exit-code: status 1 when something changed
+  map [--tool NAME] [--color=auto|always|never] [--svg FILE] [--json]
                          the area as a 16x16 grid of fields: one tool's table (tesskar,
-                         dovel, dovel14, kordu), or where the tables overlap; --svg writes a
-                         picture
-  help                   this text
+                         dovel, dovel14, kordu, in any case), or where the tables overlap;
+                         --svg writes a picture
+  help [COMMAND]         this text, or the help of one command
 
 Bad input is reported in one line with exit status 2, and nothing is changed.
 

@@ -12,7 +12,8 @@ void init(const std::string& dir, const std::string& profile, std::ostream& out)
 void list_profiles(std::ostream& out);
 void show(const std::string& dir, std::ostream& out);
 void show_json(const std::string& dir, std::ostream& out);
-void get(const std::string& dir, const std::vector<std::string>& keys, std::ostream& out);
+void get(const std::string& dir, const std::vector<std::string>& keys, bool json,
+         std::ostream& out);
 void set(const std::string& dir, const std::vector<std::string>& assignments);
 void peek(const std::string& dir, const std::vector<std::string>& range, std::ostream& out);
 void poke(const std::string& dir, const std::string& offset, const std::string& bytes);
@@ -21,14 +22,14 @@ void help(std::ostream& out);
 // Snapshots of the whole machine (snapshot_commands.cpp).
 void snapshot(const std::string& dir, const std::string& name, std::ostream& out);
 void restore(const std::string& dir, const std::string& name, std::ostream& out);
-void list_snapshots(const std::string& dir, std::ostream& out);
-// What changed since the snapshot (the origin when name is empty).
-void diff(const std::string& dir, const std::string& name, bool json, std::ostream& out);
+void list_snapshots(const std::string& dir, bool json, std::ostream& out);
+// What changed since the snapshot (the origin when name is empty); whether anything did.
+bool diff(const std::string& dir, const std::string& name, bool json, std::ostream& out);
 
-// The area as a grid of fields (map_command.cpp): one tool's table, or with tool empty where
-// the tables overlap; colour is "auto", "always" or "never"; svg, when given, is a file to
-// write the picture to instead.
+// The area as a grid of fields (map_command.cpp): one tool's table (its name in any case),
+// or with tool empty where the tables overlap; colour is "auto", "always" or "never"; svg,
+// when given, is a file to write the picture to instead; json gives the map as data.
 void map(const std::string& dir, const std::string& tool, const std::string& colour,
-         const std::string& svg, std::ostream& out, bool out_is_terminal);
+         const std::string& svg, bool json, std::ostream& out, bool out_is_terminal);
 
 }  // namespace cli

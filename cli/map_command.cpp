@@ -1,6 +1,10 @@
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 
 #include "cli/commands.h"
 #include "cli/tool_maps.h"
@@ -19,14 +23,43 @@ bool use_colour(const std::string& when, bool out_is_terminal) {
     throw BadInput("bad --color \"" + when + "\" (auto, always or never)");
 }
 
-AreaMap pick_map(const std::vector<ToolFields>& maps, const std::string& tool) {
+AreaMap pick_map(const std::vector<ToolFields>& maps,
+                            const std::string& tool) {
     if (tool.empty()) return map_of_overlap(maps);
-    std::string names;
+    std::string lower = tool, names;
+    std::ranges::transform(lower, lower.begin(), [](unsigned char c) { return std::tolower(c); });
     for (const auto& m : maps) {
-        if (m.tool == tool) return map_of_tool(m);
+        if (m.tool == lower) return map_of_tool(m);
         names += (names.empty() ? "" : ", ") + m.tool;
     }
     throw BadInput("no field map for tool \"" + tool + "\" (valid: " + names + ")");
+}
+
+// The map as data: its title, its keys, and every byte with its value and key.
+std::string map_json(const AreaMap& map, const vnotebook::Area& area) {
+    auto hex2 = [](unsigned v) {
+        char buf[4];
+        std::snprintf(buf, sizeof buf, "%02X", v);
+        return std::string(buf);
+    };
+    nlohmann::json keys = nlohmann::json::array(), bytes = nlohmann::json::array();
+    for (const MapKey& k : map.keys)
+        keys.push_back({{"key", std::string(1, k.key)}, {"text", k.text}});
+    for (size_t i = 0; i < area.size(); ++i) {
+        const int owner = map.owner[i];
+        bytes.push_back({{"offset", hex2(static_cast<unsigned>(i))},
+                         {"value", hex2(area[i])},
+                         {"key", owner == AreaMap::kNoField
+                                     ? nlohmann::json(nullptr)
+                                     : nlohmann::json(std::string(1, map.keys[owner].key))}});
+    }
+    return nlohmann::json{{"format", 1},
+                          {"title", map.title},
+                          {"no_field", map.no_field},
+                          {"keys", keys},
+                          {"bytes", bytes}}
+               .dump(2) +
+           "\n";
 }
 
 // Written whole or not at all, and only over a regular file or a new name: a link, a device or
@@ -49,13 +82,15 @@ void write_picture(const std::string& path, const std::string& svg, std::ostream
 }  // namespace
 
 void map(const std::string& dir, const std::string& tool, const std::string& colour,
-         const std::string& svg, std::ostream& out, bool out_is_terminal) {
+         const std::string& svg, bool json, std::ostream& out, bool out_is_terminal) {
     const bool paint = use_colour(colour, out_is_terminal);
     auto m = vnotebook::MachineDirectory::open(dir);
     const AreaMap picture = pick_map(tool_maps(*m), tool);
     const vnotebook::Area area = m->area();
     if (!svg.empty())
         write_picture(svg, render_svg(picture, area), out);
+    else if (json)
+        out << map_json(picture, area);
     else
         out << render_text(picture, area, paint);
 }

@@ -2,6 +2,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "cli/area_changes.h"
 #include "cli/commands.h"
 #include "cli/tool_maps.h"
 #include "vnotebook/machine_diff.h"
@@ -28,21 +29,22 @@ std::string size_text(std::optional<size_t> size) {
     return size ? std::to_string(*size) + " bytes" : "none";
 }
 
-void print_diff(const vnotebook::MachineDiff& d, const std::vector<ToolFields>& maps,
-                const std::string& since, std::ostream& out) {
+std::string range_text(const FieldChange& c) {
+    return c.first == c.last ? hex2(c.first) + "h" : hex2(c.first) + "h-" + hex2(c.last) + "h";
+}
+
+void print_diff(const vnotebook::MachineDiff& d, const vnotebook::Area& area,
+                const std::vector<ToolFields>& maps, const std::string& since,
+                std::ostream& out) {
     if (d.empty()) {
         out << "no changes since " << since_text(since) << "\n";
         return;
     }
     out << "changes since " << since_text(since) << "\n";
     if (!d.area.empty()) out << "\narea\n";
-    for (const vnotebook::ByteChange& c : d.area) {
-        std::string owners;
-        for (const auto& f : fields_at(maps, c.offset))
-            owners += (owners.empty() ? "" : ", ") + f.tool + ": " + f.field;
-        out << "  " << hex2(c.offset) << "h  " << hex2(c.before) << " -> " << hex2(c.after) << "  "
-            << (owners.empty() ? "(no field)" : owners) << "\n";
-    }
+    for (const FieldChange& c : changes_by_field(d.area, area, maps))
+        out << "  " << range_text(c) << "  " << c.before << " -> " << c.after << "  "
+            << (c.owners.empty() ? "(no field)" : c.owners) << "\n";
     if (d.profile || !d.properties.empty()) out << "\nproperties\n";
     if (d.profile) out << "  profile: " << d.profile->before << " -> " << d.profile->after << "\n";
     for (const vnotebook::ValueChange& c : d.properties)
@@ -99,38 +101,43 @@ void restore(const std::string& dir, const std::string& name, std::ostream& out)
     out << dir << ": restored from snapshot " << name << "\n";
 }
 
-void list_snapshots(const std::string& dir, std::ostream& out) {
+void list_snapshots(const std::string& dir, bool as_json, std::ostream& out) {
     auto m = vnotebook::MachineDirectory::open(dir);
     auto list = vnotebook::list_snapshots(dir);
-    bool origin = false;
-    size_t width = 0;
-    for (const auto& s : list) {
-        origin = origin || s.name == vnotebook::kOriginSnapshot;
-        width = std::max(width, s.name.size());
-    }
-    if (!origin) {
+    if (std::ranges::none_of(list,
+                             [](const auto& s) { return s.name == vnotebook::kOriginSnapshot; }))
         // Made on first use: the profile alone is the state it was made in.
         list.insert(list.begin(),
                     {std::string(vnotebook::kOriginSnapshot), "profile " + m->profile()});
-        width = std::max(width, vnotebook::kOriginSnapshot.size());
+    if (as_json) {
+        json rows = json::array();
+        for (const auto& s : list) rows.push_back({{"name", s.name}, {"taken", s.taken}});
+        out << json{{"format", 1}, {"snapshots", rows}}.dump(2) << "\n";
+        return;
     }
+    size_t width = 0;
+    for (const auto& s : list) width = std::max(width, s.name.size());
     for (const auto& s : list)
         out << s.name << std::string(width + 2 - s.name.size(), ' ') << s.taken << "\n";
 }
 
-void diff(const std::string& dir, const std::string& name, bool as_json, std::ostream& out) {
+bool diff(const std::string& dir, const std::string& name, bool as_json, std::ostream& out) {
     const std::string since = name.empty() ? std::string(vnotebook::kOriginSnapshot) : name;
     vnotebook::check_snapshot_name(since);
     auto m = vnotebook::MachineDirectory::open(dir);
     vnotebook::MachineDiff d;
+    vnotebook::Area area{};
     m->inspect([&](const MachineFiles& now) {
         d = vnotebook::diff_machines(vnotebook::snapshot_files(dir, since, now), now);
+        const std::string& bytes = now.at(std::string(vnotebook::kAreaFile));
+        std::copy_n(bytes.begin(), std::min(bytes.size(), area.size()), area.begin());
     });
     const auto maps = tool_maps(*m);
     if (as_json)
         out << diff_json(d, maps, since).dump(2) << "\n";
     else
-        print_diff(d, maps, since, out);
+        print_diff(d, area, maps, since, out);
+    return !d.empty();
 }
 
 }  // namespace cli

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 #include <regex>
 
 #include "cli/tool_maps.h"
@@ -296,6 +297,41 @@ TEST_F(MapCommand, EachToolsMapListsEveryFieldOfItsTable) {
     auto rows = lines(ok({"map"}).out);
     EXPECT_EQ(rows[0], "where the tables of tesskar, dovel, dovel14, kordu overlap");
     EXPECT_EQ(rows[3].substr(0, 4), "00  ");
+}
+
+TEST_F(MapCommand, ToolNameInAnyCase) {
+    EXPECT_EQ(ok({"map", "--tool", "DoVeL14"}).out, ok({"map", "--tool", "dovel14"}).out);
+}
+
+// The map as data: the text map's keys and legend, and every byte with its value and key.
+TEST_F(MapCommand, JsonHoldsEveryByteWithItsKey) {
+    ok({"poke", "0", "41"});
+    auto machine = vnotebook::MachineDirectory::open(machine_);
+    for (const ToolFields& t : cli::tool_maps(*machine)) {
+        SCOPED_TRACE(t.tool);
+        const cli::AreaMap map = cli::map_of_tool(t);
+        const nlohmann::json j = nlohmann::json::parse(ok({"map", "--tool", t.tool, "--json"}).out);
+        EXPECT_EQ(j["format"], 1);
+        EXPECT_EQ(j["title"], map.title);
+        ASSERT_EQ(j["keys"].size(), map.keys.size());
+        for (size_t i = 0; i < map.keys.size(); ++i) {
+            EXPECT_EQ(j["keys"][i]["key"], std::string(1, map.keys[i].key));
+            EXPECT_EQ(j["keys"][i]["text"], map.keys[i].text);
+        }
+        ASSERT_EQ(j["bytes"].size(), 256u);
+        for (int i = 0; i < 256; ++i) {
+            const auto& b = j["bytes"][i];
+            char offset[4];
+            std::snprintf(offset, sizeof offset, "%02X", i);
+            EXPECT_EQ(b["offset"], offset);
+            if (map.owner[i] == cli::AreaMap::kNoField)
+                EXPECT_TRUE(b["key"].is_null()) << i;
+            else
+                EXPECT_EQ(b["key"], std::string(1, map.keys[map.owner[i]].key)) << i;
+        }
+        EXPECT_EQ(j["bytes"][0]["value"], "41");
+        EXPECT_EQ(j["bytes"][1]["value"], "4E");
+    }
 }
 
 TEST_F(MapCommand, ColourOnlyWhenAskedForOrOnATerminal) {

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <set>
 
 #include "tests/cli/command_runner.h"
@@ -43,20 +44,37 @@ class Snapshots : public MachineTest {
     }
 };
 
-TEST_F(Snapshots, DiffNamesTheBytesADovelSwitchWroteAndTheirFields) {
+// The bytes a field holds are one line, with the old and new value as text where both are.
+TEST_F(Snapshots, DiffNamesTheFieldADovelSwitchWroteWithItsOldAndNewText) {
     ok({"init"});
     EXPECT_EQ(ok({"snapshot", "before"}).out, machine_ + ": saved as snapshot before\n");
     tool("dovel", {"--wassettag", "HELLO"});
-    const std::string tag =
-        "tesskar: ASSSET Tag, dovel: Asset Tag, dovel14: Asset Tag, kordu: Asset Tag";
     auto since = [&](const std::string& name) {
-        return "changes since snapshot \"" + name + "\"\n\narea\n" + "  B0h  20 -> 48  " + tag +
-               "\n" + "  B1h  20 -> 45  " + tag + "\n" + "  B2h  20 -> 4C  " + tag + "\n" +
-               "  B3h  20 -> 4C  " + tag + "\n" + "  B4h  20 -> 4F  " + tag + "\n";
+        return "changes since snapshot \"" + name +
+               "\"\n\narea\n"
+               "  B0h-C3h  \"                    \" -> \"HELLO               \"  tesskar: ASSSET "
+               "Tag, dovel: Asset Tag, dovel14: Asset Tag, kordu: Asset Tag\n";
     };
     EXPECT_EQ(ok({"diff", "before"}).out, since("before"));
     // The machine was made by init: the origin is the same state.
     EXPECT_EQ(ok({"diff"}).out, since("origin"));
+}
+
+// Values that are not text, a byte of its own, and bytes of no field side by side.
+TEST_F(Snapshots, DiffShowsOtherValuesAsHexBytes) {
+    ok({"init"});
+    ok({"snapshot", "s"});
+    ok({"poke", "0", "53FF"});   // the serial's second byte no longer text
+    ok({"poke", "F0", "01"});    // one byte of a field
+    ok({"poke", "0C", "4142"});  // no field
+    EXPECT_EQ(ok({"diff", "s"}).out,
+              "changes since snapshot \"s\"\n\narea\n"
+              "  00h-09h  53 4E 30 30 30 30 30 30 30 31 -> 53 FF 30 30 30 30 30 30 30 31  "
+              "tesskar: Serial number, dovel: Serial Number, dovel14: Serial Number, kordu: "
+              "Serial Number\n"
+              "  0Ch-0Dh  00 00 -> 41 42  (no field)\n"
+              "  F0h  00 -> 01  tesskar: Keyboard Matrix, dovel: Notebook Model, dovel14: "
+              "Notebook Model, kordu: Model ID\n");
 }
 
 struct ToolRun {
@@ -66,8 +84,8 @@ struct ToolRun {
 
 class SnapshotsOfToolRuns : public Snapshots, public testing::WithParamInterface<ToolRun> {};
 
-// Whatever the tool wrote, the diff has a line for each changed byte and no other, with the
-// values before and after; restore then gives the files back byte for byte.
+// Whatever the tool wrote, the diff has a line for each run of changed bytes and no other,
+// each changed byte in one line; restore then gives the files back byte for byte.
 TEST_P(SnapshotsOfToolRuns, DiffListsEveryChangedByteAndRestoreUndoesTheRun) {
     const ToolRun& c = GetParam();
     ok({"init", "--profile", c.profile});
@@ -79,17 +97,21 @@ TEST_P(SnapshotsOfToolRuns, DiffListsEveryChangedByteAndRestoreUndoesTheRun) {
     ASSERT_FALSE(expected.empty());
 
     std::set<int> listed;
+    const std::regex change(R"(  ([0-9A-F]{2})h(?:-([0-9A-F]{2})h)?  (.+) -> (.+)  \S.*)");
     for (const std::string& line : lines(ok({"diff", "rehearsal"}).out)) {
-        if (line.size() < 16 || line[4] != 'h' || line.substr(0, 2) != "  ") continue;
-        int offset = std::stoi(line.substr(2, 2), nullptr, 16);
-        EXPECT_TRUE(listed.insert(offset).second) << line;
-        char values[16];
-        std::snprintf(values, sizeof values, "%02X -> %02X",
-                      static_cast<uint8_t>(before.at("area.bin")[offset]),
-                      static_cast<uint8_t>(after_area[offset]));
-        EXPECT_EQ(line.substr(7, 8), values) << line;
+        std::smatch m;
+        if (!std::regex_match(line, m, change)) continue;
+        const int first = std::stoi(m[1], nullptr, 16);
+        const int last = m[2].matched ? std::stoi(m[2], nullptr, 16) : first;
+        EXPECT_NE(m[3], m[4]) << line;
+        bool any = false;
+        for (int offset = first; offset <= last; ++offset) {
+            EXPECT_TRUE(listed.insert(offset).second) << line;
+            any = any || expected.count(offset);
+        }
+        EXPECT_TRUE(any) << line;
     }
-    EXPECT_EQ(listed, expected);
+    for (int offset : expected) EXPECT_TRUE(listed.count(offset)) << offset;
 
     EXPECT_EQ(ok({"restore", "rehearsal"}).out, machine_ + ": restored from snapshot rehearsal\n");
     EXPECT_EQ(machine_files(machine_), before);
@@ -118,12 +140,8 @@ TEST_F(Snapshots, RestorePutsBackPropertiesAndBlobsAndRemovesNewOnes) {
     std::ofstream(machine_ + "/extra.bin") << "new blob";
     EXPECT_EQ(ok({"diff", "one"}).out,
               "changes since snapshot \"one\"\n\narea\n"
-              "  40h  4F -> 00  tesskar: Warranty information, dovel: MotherBoard#, dovel14: "
-              "Waranty Info, kordu: Warranty info.\n"
-              "  41h  4E -> 00  tesskar: Warranty information, dovel: MotherBoard#, dovel14: "
-              "Waranty Info, kordu: Warranty info.\n"
-              "  42h  45 -> 00  tesskar: Warranty information, dovel: MotherBoard#, dovel14: "
-              "Waranty Info, kordu: Warranty info.\n\n"
+              "  40h-4Fh  \"ONE\" -> \"\"  tesskar: Warranty information, dovel: MotherBoard#, "
+              "dovel14: Waranty Info, kordu: Warranty info.\n\n"
               "properties\n"
               "  profile: layout-ati -> kordu-tv\n"
               "  ec.fault: none -> no-answer\n"
@@ -175,8 +193,8 @@ TEST_F(Snapshots, OriginOfAMachineMadeOnFirstUseIsItsProfile) {
     ok({"set", "ec.latency=3"});
     EXPECT_EQ(ok({"diff"}).out,
               "changes since snapshot \"origin\"\n\narea\n"
-              "  B0h  20 -> 5A  tesskar: ASSSET Tag, dovel: Asset Tag, dovel14: Asset Tag, kordu: "
-              "Asset Tag\n\n"
+              "  B0h-C3h  \"                    \" -> \"Z                   \"  tesskar: ASSSET "
+              "Tag, dovel: Asset Tag, dovel14: Asset Tag, kordu: Asset Tag\n\n"
               "properties\n  ec.latency: 2 -> 3\n");
     ok({"restore", "origin"});
     EXPECT_EQ(ok({"diff"}).out, "no changes since snapshot \"origin\"\n");

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <ostream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -121,6 +123,77 @@ TEST_F(VnotebookCommand, HelpNamesEveryCommandAndProperty) {
             at = text.find(w, at);
             ASSERT_NE(at, std::string::npos) << p.name << ": " << w;
         }
+    }
+}
+
+TEST_F(VnotebookCommand, VersionIsThePackagesVersion) {
+    EXPECT_EQ(ok({"--version"}).out, "vnotebook " VNB_VERSION "\n");
+}
+
+// help COMMAND and COMMAND --help are one text, in which every argument is described; --help
+// alone is the text of help.
+TEST_F(VnotebookCommand, HelpOfACommandIsItsOwnAndDescribesEveryArgument) {
+    EXPECT_EQ(ok({"--help"}).out, ok({"help"}).out);
+    for (const char* command : {"init", "profiles", "show", "get", "set", "peek", "poke", "help",
+                                "snapshot", "restore", "snapshots", "diff", "map"}) {
+        SCOPED_TRACE(command);
+        const std::string text = ok({"help", command}).out;
+        EXPECT_EQ(text, ok({command, "--help"}).out);
+        EXPECT_NE(text.find(std::string("Usage: vnotebook ") + command), std::string::npos);
+        const std::regex described(R"(  \S.*\S {2,}\S.*)");
+        bool arguments = false;
+        for (const std::string& line : lines(text)) {
+            if (line == "Positionals:" || line == "Options:") arguments = true;
+            if (!arguments || !line.starts_with("  ")) continue;
+            EXPECT_TRUE(std::regex_match(line, described)) << line;
+        }
+    }
+    EXPECT_FALSE(fs::exists(machine_));  // help needs no machine
+}
+
+// Everything that prints data can print it as JSON, in the shapes of the manual page.
+TEST_F(VnotebookCommand, GetAndSnapshotsAsJson) {
+    ok({"set", "ec.latency=3"});
+    using nlohmann::json;
+    EXPECT_EQ(json::parse(ok({"get", "ec.latency", "smbios.board", "--json"}).out),
+              json::parse(R"({"format": 1, "properties": {"ec.latency": "3",
+                                                          "smbios.board": "LM31 Mainboard"}})"));
+    const json all = json::parse(ok({"get", "--json"}).out);
+    for (const std::string& line : lines(ok({"get"}).out)) {
+        const size_t eq = line.find('=');
+        EXPECT_EQ(all["properties"][line.substr(0, eq)], line.substr(eq + 1)) << line;
+    }
+    EXPECT_EQ(all["properties"].size(), lines(ok({"get"}).out).size());
+
+    EXPECT_EQ(json::parse(ok({"snapshots", "--json"}).out),
+              json::parse(R"({"format": 1, "snapshots": [{"name": "origin",
+                                                          "taken": "profile default"}]})"));
+    ok({"snapshot", "s1"});
+    const json listed = json::parse(ok({"snapshots", "--json"}).out)["snapshots"];
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[1]["name"], "s1");
+    EXPECT_EQ(lines(ok({"snapshots"}).out)[1], "s1      " + listed[1]["taken"].get<std::string>());
+}
+
+TEST_F(VnotebookCommand, DiffExitCodeSaysWhetherSomethingChanged) {
+    struct Row {
+        std::vector<std::string> args;
+        bool poke;
+        int status;
+    } rows[] = {
+        {{"diff", "--exit-code"}, false, 0},
+        {{"diff", "--exit-code"}, true, 1},
+        {{"diff", "s", "--exit-code", "--json"}, true, 1},
+        {{"diff"}, true, 0},
+    };
+    for (const Row& r : rows) {
+        ok({"init"});
+        ok({"snapshot", "s"});
+        if (r.poke) ok({"poke", "0", "41"});
+        const Result got = run(r.args);
+        EXPECT_EQ(got.status, r.status) << r.args.size() << r.poke;
+        EXPECT_EQ(got.err, "");
+        EXPECT_NE(got.out, "");
     }
 }
 
