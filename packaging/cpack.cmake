@@ -21,6 +21,26 @@ endforeach()
 add_custom_target(man_pages ALL DEPENDS ${VNB_MAN_PAGES})
 install(FILES ${VNB_MAN_PAGES} DESTINATION share/man/man1 COMPONENT programs)
 
+# The package's documents, where Debian keeps them: the copyright, the changelog (compressed,
+# as a native package's is), the README; then the bash completion of vnotebook and the
+# lintian overrides for the screen texts the tools reproduce as they are.
+set(VNB_DOC share/doc/vnotebook-tools)
+set(VNB_CHANGELOG ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
+add_custom_command(
+  OUTPUT ${VNB_CHANGELOG}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging
+  COMMAND ${VNB_GZIP} -9 -n -c ${PROJECT_SOURCE_DIR}/packaging/changelog > ${VNB_CHANGELOG}
+  DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog
+  VERBATIM)
+add_custom_target(package_changelog ALL DEPENDS ${VNB_CHANGELOG})
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${VNB_CHANGELOG}
+              ${PROJECT_SOURCE_DIR}/README.md
+        DESTINATION ${VNB_DOC} COMPONENT programs)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/vnotebook.bash-completion
+        DESTINATION share/bash-completion/completions RENAME vnotebook COMPONENT programs)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides
+        DESTINATION share/lintian/overrides RENAME vnotebook-tools COMPONENT programs)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vnotebook-tools)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -28,12 +48,13 @@ set(CPACK_PACKAGE_VENDOR "Ostrel")
 set(CPACK_PACKAGE_CONTACT "Ostrel service tools <service-tools@ostrel.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "notebook product-data service tools on a virtual notebook")
+# Lines of the extended description, each under 80 columns.
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-       "tesskar, dovel, dovel14, kordu and kaldor read, show and change the product-identity "
-       "data of a notebook (serial number, asset tag, model, GUID, UUID, option bytes) as "
-       "factory and service staff use them; here they run on a virtual notebook kept in a "
-       "machine directory, which the vnotebook command creates, inspects, snapshots and "
-       "compares.")
+       "tesskar, dovel, dovel14, kordu and kaldor read, show and change the\n"
+       "product-identity data of a notebook (serial number, asset tag, model, GUID,\n"
+       "UUID, option bytes) as factory and service staff use them. Here they run on\n"
+       "a virtual notebook kept in a machine directory, which the vnotebook command\n"
+       "creates, inspects, snapshots and compares.")
 set(CPACK_STRIP_FILES TRUE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
