@@ -23,8 +23,7 @@ bool use_colour(const std::string& when, bool out_is_terminal) {
     throw BadInput("bad --color \"" + when + "\" (auto, always or never)");
 }
 
-AreaMap pick_map(const std::vector<ToolFields>& maps,
-                            const std::string& tool) {
+AreaMap pick_map(const std::vector<ToolFields>& maps, const std::string& tool) {
     if (tool.empty()) return map_of_overlap(maps);
     std::string lower = tool, names;
     std::ranges::transform(lower, lower.begin(), [](unsigned char c) { return std::tolower(c); });

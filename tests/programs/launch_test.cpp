@@ -217,6 +217,17 @@ TEST_F(Launch, BadSetupIsOneLineOnStderrAndStatus2BeforeTheProgramRuns) {
     EXPECT_EQ(area(), area_before);
 }
 
+// A listing redirected to a file is text: each byte's character shows as its cell does, an
+// empty (00h) one as a blank, a control character or a line-drawing one as its glyph.
+TEST_F(Launch, RedirectedListingIsTheScreensText) {
+    ASSERT_EQ(run({"fill", "0A", "0A", "00"}, env()).status, 0);
+    ASSERT_EQ(run({"fill", "0B", "0B", "01"}, env()).status, 0);
+    ASSERT_EQ(run({"fill", "0C", "0C", "B3"}, env()).status, 0);
+    const auto r = run({"/RD", "09", "0C"}, env(), TESSKAR_PATH);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "0x09 : 31 (1)\n0x0A : 00 ( )\n0x0B : 01 (☺)\n0x0C : B3 (│)\n");
+}
+
 TEST_F(Launch, MachineFailingUnderTheProgramEndsTheRunThenSaysWhyWithStatus2) {
     const std::string screen = (tmp_ / "screen.txt").string();
     const auto r = run({"lose"}, env({{"VNOTEBOOK_KEYS", ""}, {"VNOTEBOOK_SCREEN", screen}}),
