@@ -73,7 +73,14 @@ void init(const std::string& dir, const std::string& profile, std::ostream& out)
     out << dir << ": made from profile " << profile << "\n";
 }
 
-void list_profiles(std::ostream& out) {
+void list_profiles(bool json, std::ostream& out) {
+    if (json) {
+        nlohmann::json rows = nlohmann::json::array();
+        for (const auto& p : vnotebook::profiles())
+            rows.push_back({{"name", p.name}, {"description", p.description}});
+        out << nlohmann::json{{"format", 1}, {"profiles", rows}}.dump(2) << "\n";
+        return;
+    }
     size_t width = 0;
     for (const auto& p : vnotebook::profiles()) width = std::max(width, p.name.size());
     for (const auto& p : vnotebook::profiles())
@@ -142,7 +149,8 @@ void set(const std::string& dir, const std::vector<std::string>& assignments) {
     open(dir)->set_all(pairs);
 }
 
-void peek(const std::string& dir, const std::vector<std::string>& range, std::ostream& out) {
+void peek(const std::string& dir, const std::vector<std::string>& range, bool json,
+          std::ostream& out) {
     if (range.size() > 2) throw BadInput("peek takes at most OFFSET and COUNT");
     size_t offset = range.empty() ? 0 : number(range[0], kAreaSize - 1, "offset");
     size_t count = range.empty() ? kAreaSize : range.size() == 1 ? 1 : 0;
@@ -151,7 +159,12 @@ void peek(const std::string& dir, const std::vector<std::string>& range, std::os
         if (count == 0 || offset + count > kAreaSize)
             throw BadInput("peek " + range[0] + " " + range[1] + " is outside the area (00-FF)");
     }
-    dump(open(dir)->area(), offset, count, out);
+    const vnotebook::Area area = open(dir)->area();
+    if (!json) return dump(area, offset, count, out);
+    std::string digits;
+    for (size_t i = offset; i < offset + count; ++i) digits += hex2(area[i]);
+    out << nlohmann::json{{"format", 1}, {"offset", hex2(offset)}, {"bytes", digits}}.dump(2)
+        << "\n";
 }
 
 void poke(const std::string& dir, const std::string& offset_text, const std::string& hex) {
@@ -189,11 +202,12 @@ commands:
                          the model data and asset values as the read requests return them, a
                          silent controller or a refused function as fault properties; the rest
                          from the profile. Only reads are sent.
-  profiles               list the built-in profiles
+  profiles [--json]      list the built-in profiles
   show [--json]          the machine's identity, every property and the area as a hex dump
   get [KEY...] [--json]  the values of the keys, one a line; without keys every KEY=VALUE
   set KEY=VALUE...       change properties: all are checked before any is changed
-  peek [OFFSET [COUNT]]  area bytes as a hex dump: all, the byte at OFFSET, or COUNT bytes
+  peek [OFFSET [COUNT]] [--json]
+                         area bytes as a hex dump: all, the byte at OFFSET, or COUNT bytes
   poke OFFSET HEXBYTES   store bytes in the area (poke 10 414243 puts ABC at 10h)
   snapshot NAME          save the whole machine (area, properties, blobs) as NAME
   restore NAME           put snapshot NAME back, all files or none

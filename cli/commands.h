@@ -9,13 +9,14 @@
 namespace cli {
 
 void init(const std::string& dir, const std::string& profile, std::ostream& out);
-void list_profiles(std::ostream& out);
+void list_profiles(bool json, std::ostream& out);
 void show(const std::string& dir, std::ostream& out);
 void show_json(const std::string& dir, std::ostream& out);
 void get(const std::string& dir, const std::vector<std::string>& keys, bool json,
          std::ostream& out);
 void set(const std::string& dir, const std::vector<std::string>& assignments);
-void peek(const std::string& dir, const std::vector<std::string>& range, std::ostream& out);
+void peek(const std::string& dir, const std::vector<std::string>& range, bool json,
+          std::ostream& out);
 void poke(const std::string& dir, const std::string& offset, const std::string& bytes);
 void help(std::ostream& out);
 

@@ -56,6 +56,7 @@ int main(int argc, char** argv) {
     capture->add_option("--profile", profile, "profile for what the machine does not answer")
         ->type_name("NAME");
     auto* profiles = app.add_subcommand("profiles", "list the built-in profiles");
+    json_flag(profiles);
     auto* show = app.add_subcommand("show", "identity, properties and the area");
     json_flag(show);
     auto* get = app.add_subcommand("get", "property values");
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
                      "the first byte and how many (hex; none: the whole area, OFFSET alone: "
                      "one byte)")
         ->expected(0, 2);
+    json_flag(peek);
     auto* poke = app.add_subcommand("poke", "store bytes in the area");
     poke->add_option("OFFSET", offset, "where the first byte goes (hex)")->required();
     poke->add_option("HEXBYTES", bytes, "the bytes as pairs of hex digits")->required();
@@ -111,7 +113,7 @@ int main(int argc, char** argv) {
 
     bool differs = false;
     try {
-        if (*profiles) return cli::list_profiles(std::cout), finished();
+        if (*profiles) return cli::list_profiles(json, std::cout), finished();
         if (*help) {
             if (topic.empty()) return cli::help(std::cout), finished();
             CLI::App* command = command_named(app, topic);
@@ -131,7 +133,7 @@ int main(int argc, char** argv) {
         if (*show) json ? cli::show_json(dir, std::cout) : cli::show(dir, std::cout);
         if (*get) cli::get(dir, keys, json, std::cout);
         if (*set) cli::set(dir, assignments);
-        if (*peek) cli::peek(dir, range, std::cout);
+        if (*peek) cli::peek(dir, range, json, std::cout);
         if (*poke) cli::poke(dir, offset, bytes);
         if (*snapshot) cli::snapshot(dir, name, std::cout);
         if (*restore) cli::restore(dir, name, std::cout);

@@ -34,8 +34,7 @@ std::string range_text(const FieldChange& c) {
 }
 
 void print_diff(const vnotebook::MachineDiff& d, const vnotebook::Area& area,
-                const std::vector<ToolFields>& maps, const std::string& since,
-                std::ostream& out) {
+                const std::vector<ToolFields>& maps, const std::string& since, std::ostream& out) {
     if (d.empty()) {
         out << "no changes since " << since_text(since) << "\n";
         return;

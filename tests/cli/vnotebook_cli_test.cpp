@@ -152,7 +152,7 @@ TEST_F(VnotebookCommand, HelpOfACommandIsItsOwnAndDescribesEveryArgument) {
 }
 
 // Everything that prints data can print it as JSON, in the shapes of the manual page.
-TEST_F(VnotebookCommand, GetAndSnapshotsAsJson) {
+TEST_F(VnotebookCommand, ListingsAsJson) {
     ok({"set", "ec.latency=3"});
     using nlohmann::json;
     EXPECT_EQ(json::parse(ok({"get", "ec.latency", "smbios.board", "--json"}).out),
@@ -173,6 +173,18 @@ TEST_F(VnotebookCommand, GetAndSnapshotsAsJson) {
     ASSERT_EQ(listed.size(), 2u);
     EXPECT_EQ(listed[1]["name"], "s1");
     EXPECT_EQ(lines(ok({"snapshots"}).out)[1], "s1      " + listed[1]["taken"].get<std::string>());
+
+    ok({"poke", "FE", "4142"});
+    EXPECT_EQ(json::parse(ok({"peek", "FD", "3", "--json"}).out),
+              json::parse(R"({"format": 1, "offset": "FD", "bytes": "004142"})"));
+    EXPECT_EQ(json::parse(ok({"peek", "--json"}).out)["bytes"].get<std::string>().size(), 512u);
+
+    const json profiles = json::parse(ok({"profiles", "--json"}).out)["profiles"];
+    ASSERT_EQ(profiles.size(), vnotebook::profiles().size());
+    for (size_t i = 0; i < profiles.size(); ++i) {
+        EXPECT_EQ(profiles[i]["name"], vnotebook::profiles()[i].name);
+        EXPECT_EQ(profiles[i]["description"], vnotebook::profiles()[i].description);
+    }
 }
 
 TEST_F(VnotebookCommand, DiffExitCodeSaysWhetherSomethingChanged) {
