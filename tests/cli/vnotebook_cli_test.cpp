@@ -134,8 +134,8 @@ TEST_F(VnotebookCommand, VersionIsThePackagesVersion) {
 // alone is the text of help.
 TEST_F(VnotebookCommand, HelpOfACommandIsItsOwnAndDescribesEveryArgument) {
     EXPECT_EQ(ok({"--help"}).out, ok({"help"}).out);
-    for (const char* command : {"init", "profiles", "show", "get", "set", "peek", "poke", "help",
-                                "snapshot", "restore", "snapshots", "diff", "map"}) {
+    for (const char* command : {"init", "capture", "profiles", "show", "get", "set", "peek", "poke",
+                                "help", "snapshot", "restore", "snapshots", "diff", "map"}) {
         SCOPED_TRACE(command);
         const std::string text = ok({"help", command}).out;
         EXPECT_EQ(text, ok({command, "--help"}).out);

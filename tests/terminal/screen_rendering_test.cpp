@@ -1,6 +1,7 @@
 #include <curses.h>
 #include <gtest/gtest.h>
 
+#include "pc/cp437.h"
 #include "terminal/screen_painter.h"
 #include "terminal/screen_text.h"
 #include "terminal/text_on_terminal.h"
@@ -51,7 +52,7 @@ TEST(ScreenText, RowsTrimmedAndTrailingRowsDropped) {
 // The terminal rings the bell on its own (the host's bell): left in the text it would ring twice.
 TEST(StreamedText, BellIsLeftOut) {
     for (bool utf8 : {true, false}) {
-        EXPECT_EQ(terminal::streamed_text("Done\a!\n\a", utf8), "Done!\n") << utf8;
+        EXPECT_EQ(pc::cp437::stream_text("Done\a!\n\a", utf8), "Done!\n") << utf8;
     }
 }
 
