@@ -164,10 +164,9 @@ TEST_F(ProbeInTmux, ASignalLeavesTheTerminalAsItWasWithTheLastScreen) {
         SCOPED_TRACE(r.what);
         const std::string modes = shell_quote(dir_ + "/modes");
         // The shell catches the signal too, so that it lives on to report the status.
-        TmuxSession& t =
-            start("menu", 80, 25,
-                  "ulimit -c 0; trap true INT TERM HUP QUIT; stty -g > " + modes + ".before; ",
-                  "stty -g > " + modes + ".after; echo DONE");
+        TmuxSession& t = start("menu", 80, 25,
+                               "ulimit -c 0; trap true INT TERM; stty -g > " + modes + ".before; ",
+                               "stty -g > " + modes + ".after; echo DONE");
         expect_menu(t, "0", "0000");
         if (r.signal == SIGINT)
             t.key("C-c");
