@@ -17,9 +17,11 @@ namespace {
 constexpr std::array<std::string_view, 4> kChangingCommands = {"WRITE", "MODIFY", "GENERATE",
                                                                "REBOOT"};
 
+// The program sees an argument up to its first NUL byte, as any C string.
 bool is_changing_command(const std::string& word) {
+    const std::string_view seen(word.c_str());
     return std::ranges::any_of(kChangingCommands, [&](std::string_view token) {
-        return std::ranges::equal(word, token, [](char a, char b) {
+        return std::ranges::equal(seen, token, [](char a, char b) {
             return std::toupper(static_cast<unsigned char>(a)) == b;
         });
     });
