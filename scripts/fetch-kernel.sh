@@ -13,7 +13,7 @@ cd "$work"
 apt_opts=(-qq -o APT::Sandbox::User=root)
 download() {
     apt-get download "${apt_opts[@]}" "$1" </dev/null && return
-    echo "fetch-kernel: cannot download $1 (no network, or no Debian archive in apt's sources)" >&2
+    echo "fetch-kernel: cannot download $1 (no network, or apt's lists lack it: apt-get update)" >&2
     exit 1
 }
 download linux-image-cloud-amd64
