@@ -11,11 +11,16 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 # As root, apt drops to the _apt user to download; it cannot write here, so stay root.
 apt_opts=(-qq -o APT::Sandbox::User=root)
-apt-get download "${apt_opts[@]}" linux-image-cloud-amd64 </dev/null
+download() {
+    apt-get download "${apt_opts[@]}" "$1" </dev/null && return
+    echo "fetch-kernel: cannot download $1 (no network, or apt's lists lack it: apt-get update)" >&2
+    exit 1
+}
+download linux-image-cloud-amd64
 image=$(dpkg-deb -f linux-image-cloud-amd64_*.deb Depends | tr ',' '\n' |
         grep -o 'linux-image-[0-9][^ ]*-cloud-amd64' | head -n1)
 [ -n "$image" ] || { echo "fetch-kernel: no kernel package behind linux-image-cloud-amd64" >&2; exit 1; }
-apt-get download "${apt_opts[@]}" "$image" </dev/null
+download "$image"
 dpkg-deb -x "$image"_*.deb unpacked
 kernel=(unpacked/boot/vmlinuz-*)
 [ -f "${kernel[0]}" ] || { echo "fetch-kernel: $image holds no vmlinuz" >&2; exit 1; }

@@ -13,14 +13,20 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
+sudo_cmd=""
+[ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
 if [ ${#missing[@]} -gt 0 ]; then
   echo "setup: installing ${missing[*]}" >&2
-  sudo_cmd=""
-  [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
   $sudo_cmd apt-get update -qq
   $sudo_cmd env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" </dev/null >/dev/null
 fi
 [ "${1:-}" = --packages-only ] && exit 0
+# The kernel is downloaded by name from apt's package lists; an image built with its packages
+# already installed often has its lists cleaned.
+if [ ! -f build/default/hardware/kernel/vmlinuz ] &&
+   ! apt-cache show linux-image-cloud-amd64 >/dev/null 2>&1; then
+  $sudo_cmd apt-get update -qq
+fi
 scripts/fetch-kernel.sh build/default/hardware/kernel
 
 jobs=$(nproc)

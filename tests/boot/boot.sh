@@ -4,16 +4,12 @@
 # compares what the script printed with the file EXPECTED. "@SCRATCH@" in an option is a
 # directory of this boot; when EXPECTED.ports exists, every file the boot left there (the bytes
 # a debug-console device received) is shown as "FILE: hex bytes" and compared with it. A boot
-# that does not finish within BOOT_TIMEOUT seconds (default 60) fails. Exit status 77 (a skip) only
-# when QEMU cannot start at all.
+# that does not finish within BOOT_TIMEOUT seconds (default 60) fails. with_qemu.sh skips it
+# where QEMU cannot start at all.
 set -uo pipefail
 name=${1:?} kernel=${2:?} initramfs=${3:?} expected=${4:?}
 shift 4
 qemu=${QEMU:-qemu-system-x86_64}
-if ! "$qemu" -version >/dev/null 2>&1; then
-    echo "SKIP: $qemu cannot start here (scripts/setup.sh installs qemu-system-x86)"
-    exit 77
-fi
 for f in "$kernel" "$initramfs" "$expected"; do
     [ -f "$f" ] || { echo "boot $name: $f is missing"; exit 1; }
 done

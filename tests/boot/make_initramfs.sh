@@ -6,6 +6,7 @@ set -euo pipefail
 out=${1:?} bin=${2:?} boots=${3:?}
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(mktemp -d "${out}.XXXXXX")
+chmod 755 "$root"
 trap 'rm -rf "$root"' EXIT
 mkdir -p "$root"/{bin,tools,boots,proc,sys,dev,tmp,root}
 cp /bin/busybox "$root/bin/busybox"

@@ -18,19 +18,21 @@ using hwtest::FakeBus;
 const std::vector<uint8_t> kMarkingService = {0x26, 0xC6, 0x05, 0xEE, 0xF8,
                                               0xB4, 0x00, 0xCA, 0x02, 0x00};
 
-// A real machine over a fake bus whose BIOS is one small service, traced on a clock that
-// counts its readings.
+// A real machine over a fake bus whose BIOS is one small service (the marking one unless
+// given), traced on a clock that counts its readings.
 struct Rig {
-    explicit Rig(bool allow_writes) {
+    explicit Rig(bool allow_writes, const std::vector<uint8_t>& service = kMarkingService,
+                 uint64_t instruction_cap = hardware::BiosCall::kDefaultCap) {
         hardware::LowMemory low{std::vector<uint8_t>(pc::kMemorySize, 0)};
         const uint8_t vector[] = {0x00, 0x10, 0x00, 0xF0};
         std::copy(std::begin(vector), std::end(vector), low.bytes.begin() + 0x15 * 4);
-        std::copy(kMarkingService.begin(), kMarkingService.end(), low.bytes.begin() + 0xF1000);
+        std::copy(service.begin(), service.end(), low.bytes.begin() + 0xF1000);
         auto owned = std::make_unique<FakeBus>();
         bus = owned.get();
         hardware::MachineOptions options;
         options.allow_writes = allow_writes;
         options.trace = &trace;
+        options.instruction_cap = instruction_cap;
         options.clock = [this] { return ticks++; };
         machine = std::make_unique<hardware::RealMachine>(std::move(owned), std::move(low),
                                                           std::move(options));
@@ -230,6 +232,41 @@ TEST(DryRun, TesskarsByteWriteFailsWithoutTheWriteCommandReachingTheController) 
     }
     EXPECT_NE(rig.trace_lines().find("out 0066 4d not sent\n"), std::string::npos);
 }
+
+struct EarlyEndCase {
+    const char* name;
+    std::vector<uint8_t> service;
+    const char* first_line;  // what ended the call, traced before the request's own line
+};
+
+class EarlyEnd : public testing::TestWithParam<EarlyEndCase> {};
+
+// A firmware call that never returns, or that would enter system-management mode, is answered
+// 86h, and the trace says why before the request's line.
+TEST_P(EarlyEnd, IsTracedBeforeTheRefusedAnswer) {
+    Rig rig(true, GetParam().service, 1000);
+    pc::Regs r;
+    r.a.set_x(0xE800);
+    rig.pc->int86(0x15, r);
+    EXPECT_TRUE(r.carry);
+    EXPECT_EQ(r.a.x(), 0x8600);
+    EXPECT_EQ(rig.trace_lines(),
+              std::string(GetParam().first_line) +
+                  "\n0 int 15 AX=E800 BX=0000 CX=0000 DX=0000 SI=0000 DI=0000 DS=0000 ES=0000 -> "
+                  "CF=1 AX=8600 BX=0000 CX=0000 DX=0000 SI=0000 DI=0000 DS=0000 ES=0000\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EarlyEnd,
+                         testing::Values(
+                             // wait: in al,64h / test al,1 / jnz wait
+                             EarlyEndCase{"runaway",
+                                          {0xE4, 0x64, 0xA8, 0x01, 0x75, 0xFA},
+                                          "0 int 15 stopped after 1000 instructions"},
+                             // mov al,55h / out 0B2h,al / clc / retf 2
+                             EarlyEndCase{"smi",
+                                          {0xB0, 0x55, 0xE6, 0xB2, 0xF8, 0xCA, 0x02, 0x00},
+                                          "0 out 00b2 55 not sent"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DryRun, InterruptMaskingIsTracedAsNotSent) {
     Rig rig(true);
