@@ -4,6 +4,8 @@
 #include <map>
 #include <set>
 
+#include "vnotebook/properties.h"
+
 namespace cli {
 namespace {
 
@@ -36,9 +38,7 @@ char key_letter(size_t index) {
 }
 
 std::string hex2(unsigned v) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%02X", v);
-    return buf;
+    return vnotebook::format_hex(v, 2);
 }
 
 bool holds(const pc::FieldSpan& f, int offset) {

@@ -5,6 +5,8 @@
 #include <memory>
 #include <new>
 
+#include "pc/ports.h"
+
 namespace hardware {
 
 namespace {
@@ -64,13 +66,13 @@ uint32_t port_in(PortBus& bus, uint16_t port, unsigned bits) {
 }
 
 bool covers_smi_port(uint32_t port, unsigned bits) {
-    return port <= kSmiCommandPort && kSmiCommandPort < port + bits / 8;
+    return port <= pc::ports::kSmiCommand && pc::ports::kSmiCommand < port + bits / 8;
 }
 
 void port_out(x86emu_t* emu, Context& c, uint16_t port, uint32_t v, unsigned bits) {
     if (covers_smi_port(port, bits)) {
         c.end.how = BiosCallEnd::How::smi_held;
-        c.end.smi_value = static_cast<uint8_t>(v >> (8 * (kSmiCommandPort - port)));
+        c.end.smi_value = static_cast<uint8_t>(v >> (8 * (pc::ports::kSmiCommand - port)));
         x86emu_stop(emu);
         return;
     }

@@ -18,7 +18,6 @@
 
 namespace hardware {
 
-inline constexpr uint16_t kSmiCommandPort = 0xB2;
 inline constexpr uint8_t kUnsupported = 0x86;
 
 struct BiosCallEnd {

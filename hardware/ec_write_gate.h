@@ -9,12 +9,14 @@
 #include <cstdint>
 #include <optional>
 
+#include "pc/ports.h"
+
 namespace hardware {
 
 class EcWriteGate {
   public:
-    static constexpr uint16_t kCommandPort = 0x66;
-    static constexpr uint16_t kDataPort = 0x62;
+    static constexpr uint16_t kCommandPort = pc::ports::kEcCommand;
+    static constexpr uint16_t kDataPort = pc::ports::kEcData;
     static constexpr uint8_t kWriteCommand = 0x4D;
     static constexpr uint8_t kRefusedStatus = 0xFF;  // what a bus nobody drives reads
     static constexpr uint8_t kAnswerWaiting = 0x01;  // output buffer full, input buffer empty

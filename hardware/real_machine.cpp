@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "hardware/store_requests.h"
+#include "pc/ports.h"
 
 namespace hardware {
 
@@ -114,7 +115,7 @@ void RealMachine::run_bios(pc::Regs& regs, pc::Memory& memory, uint64_t t) {
                 t, "int 15 stopped after " + std::to_string(end.instructions) + " instructions");
             break;
         case BiosCallEnd::How::smi_held:
-            options_.trace->port_out(t, kSmiCommandPort, end.smi_value, false, false);
+            options_.trace->port_out(t, pc::ports::kSmiCommand, end.smi_value, false, false);
             break;
     }
 }

@@ -159,4 +159,12 @@ inline constexpr uint8_t kReset = 3;
 inline constexpr uint8_t kCommit = 4;
 }  // namespace vpro_fn
 
+// The VPro status byte (BH of the status request).
+namespace vpro_bits {
+inline constexpr uint8_t kStateMask = 0x03;  // 0 disabled, 1 enabled, 3 uncommitted
+inline constexpr uint8_t kOverrideEnabled = 0x20;
+inline constexpr uint8_t kEngineDisabled = 0x40;
+inline constexpr uint8_t kDescriptorLocked = 0x80;
+}  // namespace vpro_bits
+
 }  // namespace kaldor

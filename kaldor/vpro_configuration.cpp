@@ -56,11 +56,16 @@ struct BitItem {
     Line when_clear;
 };
 constexpr std::array kBitItems = {
-    BitItem{kDescriptor, 0x80, {9, "\tDescriptor locked"}, {10, "\tDescriptor unlocked"}},
-    BitItem{
-        kEngine, 0x40, {12, "\tManagement Engine disabled"}, {11, "\tManagement Engine enabled"}},
+    BitItem{kDescriptor,
+            vpro_bits::kDescriptorLocked,
+            {9, "\tDescriptor locked"},
+            {10, "\tDescriptor unlocked"}},
+    BitItem{kEngine,
+            vpro_bits::kEngineDisabled,
+            {12, "\tManagement Engine disabled"},
+            {11, "\tManagement Engine enabled"}},
     BitItem{kOverride,
-            0x20,
+            vpro_bits::kOverrideEnabled,
             {13, "\tFlash Protection Override enabled"},
             {14, "\tFlash Protection Override disabled"}},
 };
@@ -119,7 +124,7 @@ Status VProConfiguration::read(Buffer& buffer) {
     std::string lines;
     Status result = 0;
     if (items & kState) {
-        const Line& line = kStateLines[bits & 3];
+        const Line& line = kStateLines[bits & vpro_bits::kStateMask];
         append_line(lines, line.text);
         result = line.status;
     }

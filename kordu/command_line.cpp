@@ -1,7 +1,6 @@
 #include "kordu/command_line.h"
 
 #include <array>
-#include <cctype>
 #include <string_view>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "kordu/list_file.h"
 #include "kordu/menu.h"
 #include "kordu/usage.h"
+#include "pc/text.h"
 
 namespace kordu {
 
@@ -136,21 +136,10 @@ constexpr std::array<Switch, 11> kSwitches = {{
     {"/Uwph", 3, parse_file, patch_image, false},
 }};
 
-bool same_switch(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
-
 const Switch* find_switch(int argc, char** argv) {
     if (argc < 2) return nullptr;
     for (const Switch& sw : kSwitches) {
-        if (same_switch(sw.name, argv[1])) return &sw;
+        if (pc::equal_ignoring_case(sw.name, argv[1])) return &sw;
     }
     return nullptr;
 }

@@ -20,8 +20,8 @@ struct FieldEditor {
     uint8_t offset;
     int bytes;
     int type;  // input dialog kind
-    Trailer trailer;
-    bool resets_tv;  // on the TV-format board a store is followed by a TV-format reset
+    Trailer trailer = Trailer::none;
+    bool resets_tv = false;  // on the TV-format board a store is followed by a TV-format reset
 };
 
 // The field editors of every page, in menu order.

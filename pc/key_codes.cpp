@@ -4,6 +4,8 @@
 #include <array>
 #include <cctype>
 
+#include "pc/text.h"
+
 namespace pc::keys {
 
 namespace {
@@ -51,13 +53,6 @@ constexpr std::array<std::pair<char, uint16_t>, 4> kControlKeys = {{
     {'\x1b', kEsc},
 }};
 
-bool same_name(std::string_view a, std::string_view b) {
-    return std::ranges::equal(a, b, [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) ==
-               std::tolower(static_cast<unsigned char>(y));
-    });
-}
-
 const KeyCap* key_cap_of(char c) {
     const auto* cap = std::ranges::find_if(
         kKeyCaps, [c](const KeyCap& k) { return k.plain == c || k.shifted == c; });
@@ -76,7 +71,7 @@ std::span<const NamedKey> named_keys() {
 
 std::optional<uint16_t> code_for_name(std::string_view name) {
     for (const NamedKey& k : kNamedKeys)
-        if (same_name(k.name, name)) return k.code;
+        if (equal_ignoring_case(k.name, name)) return k.code;
     return std::nullopt;
 }
 

@@ -1,5 +1,5 @@
-// The I/O ports of the PC that the tools drive and the virtual notebook's devices answer,
-// named once for both.
+// The I/O ports of the PC that the tools drive, the virtual notebook's devices answer and the
+// real-hardware backend watches, named once for all of them.
 #pragma once
 
 #include <cstdint>
@@ -15,5 +15,6 @@ constexpr uint16_t kEcCommand = 0x66;        // embedded controller command and 
 constexpr uint16_t kDelay = 0xED;            // unclaimed: a write only takes one bus cycle
 constexpr uint16_t kPciAddress = 0xCF8;      // PCI configuration mechanism 1 address
 constexpr uint16_t kPciData = 0xCFC;         // and the dword it selects
+constexpr uint16_t kSmiCommand = 0xB2;       // a write enters system-management mode
 
 }  // namespace pc::ports

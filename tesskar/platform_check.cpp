@@ -1,7 +1,6 @@
 #include "tesskar/platform_check.h"
 
-#include <cctype>
-
+#include "pc/text.h"
 #include "tesskar/console.h"
 #include "tesskar/settings.h"
 
@@ -56,17 +55,6 @@ class RomReader {
     const pc::Memory& memory_;
 };
 
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::toupper(static_cast<unsigned char>(a[i])) !=
-            std::toupper(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 std::optional<std::string> board_identifier(const pc::Memory& memory) {
@@ -98,7 +86,7 @@ std::optional<std::string> board_identifier(const pc::Memory& memory) {
 
 bool is_supported_board(const std::string& identifier) {
     for (std::string_view board : settings::kSupportedBoards) {
-        if (equal_ignoring_case(identifier, board)) return true;
+        if (pc::equal_ignoring_case(identifier, board)) return true;
     }
     return false;
 }

@@ -38,7 +38,48 @@ void print_check(pc::Pc& pc, bool pass) {
     print(pc, "        %s\n", pass ? "PASS" : "FAIL");
 }
 
-CommandResult range_summary(pc::Pc& pc, int passed, int written) {
+// How a row shows the byte it writes and the byte read back.
+struct RowStyle {
+    void (*written)(pc::Pc&, int offset, uint8_t value);
+    void (*read_back)(pc::Pc&, uint8_t value);
+};
+
+constexpr RowStyle kHexRows = {
+    [](pc::Pc& pc, int offset, uint8_t value) {
+        print(pc, " 0X%02X        0X%02X", offset, value);
+    },
+    [](pc::Pc& pc, uint8_t value) { print(pc, "          0X%02X", value); },
+};
+
+constexpr RowStyle kCharRows = {
+    [](pc::Pc& pc, int offset, uint8_t value) {
+        print(pc, " 0X%02X          ", offset);
+        print_byte(pc, value);
+    },
+    [](pc::Pc& pc, uint8_t value) {
+        print(pc, "            ");
+        print_byte(pc, value);
+    },
+};
+
+// One row per byte from the range's start: written, read back and checked. The range's end
+// stops the writing before the bytes run out.
+CommandResult write_rows(pc::Pc& pc, Range range, const std::vector<uint8_t>& bytes,
+                         const RowStyle& style) {
+    print(pc, "%s", kColumns);
+    int passed = 0, written = 0;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const int offset = range.start + static_cast<int>(i);
+        const uint8_t value = bytes[i];
+        style.written(pc, offset, value);
+        eeprom_write_byte(pc, static_cast<uint16_t>(offset), value);
+        const uint8_t back = eeprom_read_byte(pc, static_cast<uint16_t>(offset));
+        style.read_back(pc, back);
+        print_check(pc, back == value);
+        passed += back == value;
+        ++written;
+        if (offset >= range.end) break;
+    }
     print(pc, "\nWrite successfully byte number : %d ", passed);
     return passed == written ? CommandResult::done : CommandResult::write_failed;
 }
@@ -92,44 +133,17 @@ CommandResult write_hex_range(pc::Pc& pc, std::string_view start, std::string_vi
         }
         values.push_back(*d);
     }
-    print(pc, "%s", kColumns);
-    int passed = 0, written = 0;
-    for (size_t i = 0; i < values.size() / 2; ++i) {
-        const int offset = range->start + static_cast<int>(i);
-        const auto value = static_cast<uint8_t>(values[2 * i] * 16 + values[2 * i + 1]);
-        print(pc, " 0X%02X        0X%02X", offset, value);
-        eeprom_write_byte(pc, static_cast<uint16_t>(offset), value);
-        const uint8_t back = eeprom_read_byte(pc, static_cast<uint16_t>(offset));
-        print(pc, "          0X%02X", back);
-        print_check(pc, back == value);
-        passed += back == value;
-        ++written;
-        if (offset >= range->end) break;
-    }
-    return range_summary(pc, passed, written);
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i + 1 < values.size(); i += 2)
+        bytes.push_back(static_cast<uint8_t>(values[i] * 16 + values[i + 1]));
+    return write_rows(pc, *range, bytes, kHexRows);
 }
 
 CommandResult write_char_range(pc::Pc& pc, std::string_view start, std::string_view end,
                                std::string_view text) {
     const auto range = parse_range(pc, start, end);
     if (!range) return CommandResult::bad_arguments;
-    print(pc, "%s", kColumns);
-    int passed = 0, written = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const int offset = range->start + static_cast<int>(i);
-        const auto value = static_cast<uint8_t>(text[i]);
-        print(pc, " 0X%02X          ", offset);
-        print_byte(pc, value);
-        eeprom_write_byte(pc, static_cast<uint16_t>(offset), value);
-        const uint8_t back = eeprom_read_byte(pc, static_cast<uint16_t>(offset));
-        print(pc, "            ");
-        print_byte(pc, back);
-        print_check(pc, back == value);
-        passed += back == value;
-        ++written;
-        if (offset >= range->end) break;
-    }
-    return range_summary(pc, passed, written);
+    return write_rows(pc, *range, std::vector<uint8_t>(text.begin(), text.end()), kCharRows);
 }
 
 }  // namespace tesskar

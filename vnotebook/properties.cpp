@@ -1,6 +1,5 @@
 #include "vnotebook/properties.h"
 
-#include <algorithm>
 #include <cctype>
 #include <span>
 
@@ -174,13 +173,6 @@ std::optional<HexNumber> HexNumber::parse(std::string_view text) {
 
 std::string HexNumber::format() const {
     return format_hex(value);
-}
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-    return std::ranges::equal(a, b, [](char x, char y) {
-        return std::toupper(static_cast<unsigned char>(x)) ==
-               std::toupper(static_cast<unsigned char>(y));
-    });
 }
 
 std::string format_hex(uint32_t v, int width) {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/text.h"
 #include "vnotebook/machine.h"
 
 namespace vnotebook {
@@ -100,8 +101,8 @@ class PropertyValues {
 // case, at most max. nullopt for anything else.
 std::optional<uint32_t> parse_hex(std::string_view text, uint32_t max = 0xFFFFFFFFu);
 
-// a == b, letters compared without their case (as property words are: "NONE" is "none").
-bool equal_ignoring_case(std::string_view a, std::string_view b);
+// Property words are compared without their case: "NONE" is "none".
+using pc::equal_ignoring_case;
 
 // v as properties keep it: upper-case hex digits without 0x, zero-padded to width.
 std::string format_hex(uint32_t v, int width = 1);
