@@ -165,8 +165,7 @@ TEST_F(MachineDir, OpenRemovesAWritersLeftoverTemporaryFiles) {
     MachineDirectory::open(dir_);
     std::set<std::string> files;
     for (const auto& e : fs::directory_iterator(dir_)) files.insert(e.path().filename());
-    EXPECT_EQ(files,
-              (std::set<std::string>{".profile", "area.bin", "lock", "machine.json", "snapshots"}));
+    EXPECT_EQ(files, (std::set<std::string>{".profile", "area.bin", "lock", "machine.json"}));
 }
 
 TEST_F(MachineDir, SetAllChangesNothingWhenOnePairIsBad) {
