@@ -1,6 +1,9 @@
 #include "pc/memory.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <new>
 #include <stdexcept>
 
 namespace pc {
@@ -23,12 +26,23 @@ uint32_t paragraphs_for(size_t bytes) {
     return static_cast<uint32_t>(rounded / kParagraph * kParagraph);
 }
 
+uint8_t* zeroed_pages() {
+    void* p = ::mmap(nullptr, kMemorySize, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    return static_cast<uint8_t*>(p);
+}
+
 }  // namespace
 
-Memory::Memory() : bytes_(kMemorySize, 0), heap_end_(kHeapEnd) {}
+void Memory::Unmap::operator()(uint8_t* p) const {
+    ::munmap(p, kMemorySize);
+}
+
+Memory::Memory() : bytes_(zeroed_pages()), heap_end_(kHeapEnd) {}
 
 uint8_t Memory::read8(uint32_t linear) const {
-    return bytes_[wrap(linear)];
+    return bytes_.get()[wrap(linear)];
 }
 
 uint16_t Memory::read16(uint32_t linear) const {
@@ -41,7 +55,7 @@ uint32_t Memory::read32(uint32_t linear) const {
 
 void Memory::write8(uint32_t linear, uint8_t v) {
     const uint32_t at = wrap(linear);
-    if (!in_rom(at)) bytes_[at] = v;
+    if (!in_rom(at)) bytes_.get()[at] = v;
 }
 
 void Memory::write16(uint32_t linear, uint16_t v) {
@@ -65,7 +79,7 @@ void Memory::write(uint32_t linear, std::span<const uint8_t> in) {
 std::span<uint8_t> Memory::view(FarPtr p, size_t n) {
     const uint32_t at = p.linear();
     if (n > kMemorySize - at) throw std::out_of_range("memory view wraps past 1 MiB");
-    return {bytes_.data() + at, n};
+    return {bytes_.get() + at, n};
 }
 
 std::span<const uint8_t> Memory::view(FarPtr p, size_t n) const {
@@ -75,7 +89,7 @@ std::span<const uint8_t> Memory::view(FarPtr p, size_t n) const {
 void Memory::load_rom(uint32_t linear, std::span<const uint8_t> bytes) {
     if (linear >= kMemorySize || bytes.size() > kMemorySize - linear)
         throw std::out_of_range("ROM image outside the address space");
-    std::copy(bytes.begin(), bytes.end(), bytes_.begin() + linear);
+    std::copy(bytes.begin(), bytes.end(), bytes_.get() + linear);
 }
 
 // First fit over the blocks in use, which are kept in address order.
@@ -90,7 +104,7 @@ FarPtr Memory::alloc(size_t bytes) {
     }
     if (next == used_.end() && (base > heap_end_ || heap_end_ - base < size)) return {};
     used_.insert(next, Block{base, size});
-    std::fill_n(bytes_.begin() + base, size, uint8_t{0});
+    std::fill_n(bytes_.get() + base, size, uint8_t{0});
     return {static_cast<uint16_t>(base / kParagraph), 0};
 }
 

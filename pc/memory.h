@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -23,6 +24,8 @@ struct FarPtr {
     friend bool operator==(FarPtr, FarPtr) = default;
 };
 
+// The address space is mapped from zeroed pages the kernel gives on first touch, so a run
+// pays only for the pages it uses.
 class Memory {
   public:
     Memory();
@@ -58,7 +61,10 @@ class Memory {
         uint32_t base;
         uint32_t size;
     };
-    std::vector<uint8_t> bytes_;
+    struct Unmap {
+        void operator()(uint8_t* p) const;
+    };
+    std::unique_ptr<uint8_t, Unmap> bytes_;
     std::vector<Block> used_;
     uint32_t heap_end_;
 };
