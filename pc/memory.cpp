@@ -14,13 +14,6 @@ constexpr uint32_t kHeapBase = 0x10000;  // above the program image and its stac
 constexpr uint32_t kHeapEnd = 0xA0000;   // video memory starts here
 constexpr uint32_t kParagraph = 16;
 
-uint32_t wrap(uint32_t linear) {
-    return linear % kMemorySize;
-}
-bool in_rom(uint32_t linear) {
-    return linear >= kRomBase;
-}
-
 uint32_t paragraphs_for(size_t bytes) {
     const size_t rounded = std::max<size_t>(bytes, 1) + kParagraph - 1;
     return static_cast<uint32_t>(rounded / kParagraph * kParagraph);
@@ -41,21 +34,12 @@ void Memory::Unmap::operator()(uint8_t* p) const {
 
 Memory::Memory() : bytes_(zeroed_pages()), heap_end_(kHeapEnd) {}
 
-uint8_t Memory::read8(uint32_t linear) const {
-    return bytes_.get()[wrap(linear)];
-}
-
 uint16_t Memory::read16(uint32_t linear) const {
     return static_cast<uint16_t>(read8(linear) | read8(linear + 1) << 8);
 }
 
 uint32_t Memory::read32(uint32_t linear) const {
     return uint32_t{read16(linear)} | uint32_t{read16(linear + 2)} << 16;
-}
-
-void Memory::write8(uint32_t linear, uint8_t v) {
-    const uint32_t at = wrap(linear);
-    if (!in_rom(at)) bytes_.get()[at] = v;
 }
 
 void Memory::write16(uint32_t linear, uint16_t v) {
@@ -89,7 +73,17 @@ std::span<const uint8_t> Memory::view(FarPtr p, size_t n) const {
 void Memory::load_rom(uint32_t linear, std::span<const uint8_t> bytes) {
     if (linear >= kMemorySize || bytes.size() > kMemorySize - linear)
         throw std::out_of_range("ROM image outside the address space");
-    std::copy(bytes.begin(), bytes.end(), bytes_.get() + linear);
+    // A page of zeros over a page never written stays the kernel's zero page.
+    for (size_t i = 0; i < bytes.size();) {
+        const uint32_t at = linear + static_cast<uint32_t>(i);
+        const size_t n = std::min<size_t>(bytes.size() - i, kPageSize - at % kPageSize);
+        const auto piece = bytes.subspan(i, n);
+        if (rom_pages_[at / kPageSize] || std::ranges::any_of(piece, [](uint8_t b) { return b; })) {
+            std::ranges::copy(piece, bytes_.get() + at);
+            rom_pages_[at / kPageSize] = true;
+        }
+        i += n;
+    }
 }
 
 // First fit over the blocks in use, which are kept in address order.

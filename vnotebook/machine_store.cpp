@@ -265,8 +265,8 @@ int MachineDirectory::lock_fd() const {
 
 void MachineDirectory::acquire(bool exclusive) const {
     const Held need = exclusive ? Held::exclusive : Held::shared;
-    const int fd = lock_fd();
     if (held_ >= need) return;
+    const int fd = lock_fd();
     if (fd >= 0)
         while (::flock(fd, exclusive ? LOCK_EX : LOCK_SH) != 0)
             if (errno != EINTR) fail_io("cannot lock", file(kLockFile));
