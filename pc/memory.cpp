@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 
@@ -74,12 +75,12 @@ void Memory::load_rom(uint32_t linear, std::span<const uint8_t> bytes) {
     if (linear >= kMemorySize || bytes.size() > kMemorySize - linear)
         throw std::out_of_range("ROM image outside the address space");
     // A page of zeros over a page never written stays the kernel's zero page.
+    static constexpr uint8_t kZeros[kPageSize] = {};
     for (size_t i = 0; i < bytes.size();) {
         const uint32_t at = linear + static_cast<uint32_t>(i);
         const size_t n = std::min<size_t>(bytes.size() - i, kPageSize - at % kPageSize);
-        const auto piece = bytes.subspan(i, n);
-        if (rom_pages_[at / kPageSize] || std::ranges::any_of(piece, [](uint8_t b) { return b; })) {
-            std::ranges::copy(piece, bytes_.get() + at);
+        if (rom_pages_[at / kPageSize] || std::memcmp(bytes.data() + i, kZeros, n) != 0) {
+            std::memcpy(bytes_.get() + at, bytes.data() + i, n);
             rom_pages_[at / kPageSize] = true;
         }
         i += n;

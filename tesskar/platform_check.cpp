@@ -25,15 +25,14 @@ class RomReader {
     }
     uint8_t byte(uint32_t address) const { return memory_.read8(address); }
 
+    // The first address of the segment where the anchor starts, found in one pass.
     std::optional<uint32_t> find_anchor() const {
-        for (uint32_t a = pc::kRomBase; a + kAnchor.size() <= kSegmentEnd; ++a) {
-            bool match = true;
-            for (size_t i = 0; i < kAnchor.size() && match; ++i) {
-                match = byte(a + i) == static_cast<uint8_t>(kAnchor[i]);
-            }
-            if (match) return a;
-        }
-        return std::nullopt;
+        const auto segment =
+            memory_.view(pc::FarPtr{pc::kRomBase / 16, 0}, kSegmentEnd - pc::kRomBase);
+        const std::string_view text(reinterpret_cast<const char*>(segment.data()), segment.size());
+        const size_t at = text.find(kAnchor);
+        if (at == std::string_view::npos) return std::nullopt;
+        return pc::kRomBase + static_cast<uint32_t>(at);
     }
 
     // The address right after the first two consecutive zero bytes from address on.
