@@ -1,6 +1,10 @@
 #include "pc/memory.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstring>
+#include <new>
 #include <stdexcept>
 
 namespace pc {
@@ -11,25 +15,25 @@ constexpr uint32_t kHeapBase = 0x10000;  // above the program image and its stac
 constexpr uint32_t kHeapEnd = 0xA0000;   // video memory starts here
 constexpr uint32_t kParagraph = 16;
 
-uint32_t wrap(uint32_t linear) {
-    return linear % kMemorySize;
-}
-bool in_rom(uint32_t linear) {
-    return linear >= kRomBase;
-}
-
 uint32_t paragraphs_for(size_t bytes) {
     const size_t rounded = std::max<size_t>(bytes, 1) + kParagraph - 1;
     return static_cast<uint32_t>(rounded / kParagraph * kParagraph);
 }
 
+uint8_t* zeroed_pages() {
+    void* p = ::mmap(nullptr, kMemorySize, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    return static_cast<uint8_t*>(p);
+}
+
 }  // namespace
 
-Memory::Memory() : bytes_(kMemorySize, 0), heap_end_(kHeapEnd) {}
-
-uint8_t Memory::read8(uint32_t linear) const {
-    return bytes_[wrap(linear)];
+void Memory::Unmap::operator()(uint8_t* p) const {
+    ::munmap(p, kMemorySize);
 }
+
+Memory::Memory() : bytes_(zeroed_pages()), heap_end_(kHeapEnd) {}
 
 uint16_t Memory::read16(uint32_t linear) const {
     return static_cast<uint16_t>(read8(linear) | read8(linear + 1) << 8);
@@ -37,11 +41,6 @@ uint16_t Memory::read16(uint32_t linear) const {
 
 uint32_t Memory::read32(uint32_t linear) const {
     return uint32_t{read16(linear)} | uint32_t{read16(linear + 2)} << 16;
-}
-
-void Memory::write8(uint32_t linear, uint8_t v) {
-    const uint32_t at = wrap(linear);
-    if (!in_rom(at)) bytes_[at] = v;
 }
 
 void Memory::write16(uint32_t linear, uint16_t v) {
@@ -65,7 +64,7 @@ void Memory::write(uint32_t linear, std::span<const uint8_t> in) {
 std::span<uint8_t> Memory::view(FarPtr p, size_t n) {
     const uint32_t at = p.linear();
     if (n > kMemorySize - at) throw std::out_of_range("memory view wraps past 1 MiB");
-    return {bytes_.data() + at, n};
+    return {bytes_.get() + at, n};
 }
 
 std::span<const uint8_t> Memory::view(FarPtr p, size_t n) const {
@@ -75,7 +74,17 @@ std::span<const uint8_t> Memory::view(FarPtr p, size_t n) const {
 void Memory::load_rom(uint32_t linear, std::span<const uint8_t> bytes) {
     if (linear >= kMemorySize || bytes.size() > kMemorySize - linear)
         throw std::out_of_range("ROM image outside the address space");
-    std::copy(bytes.begin(), bytes.end(), bytes_.begin() + linear);
+    // A page of zeros over a page never written stays the kernel's zero page.
+    static constexpr uint8_t kZeros[kPageSize] = {};
+    for (size_t i = 0; i < bytes.size();) {
+        const uint32_t at = linear + static_cast<uint32_t>(i);
+        const size_t n = std::min<size_t>(bytes.size() - i, kPageSize - at % kPageSize);
+        if (rom_pages_[at / kPageSize] || std::memcmp(bytes.data() + i, kZeros, n) != 0) {
+            std::memcpy(bytes_.get() + at, bytes.data() + i, n);
+            rom_pages_[at / kPageSize] = true;
+        }
+        i += n;
+    }
 }
 
 // First fit over the blocks in use, which are kept in address order.
@@ -90,7 +99,7 @@ FarPtr Memory::alloc(size_t bytes) {
     }
     if (next == used_.end() && (base > heap_end_ || heap_end_ - base < size)) return {};
     used_.insert(next, Block{base, size});
-    std::fill_n(bytes_.begin() + base, size, uint8_t{0});
+    std::fill_n(bytes_.get() + base, size, uint8_t{0});
     return {static_cast<uint16_t>(base / kParagraph), 0};
 }
 

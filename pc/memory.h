@@ -2,8 +2,10 @@
 // BIOS ROM at F0000h-FFFFFh.
 #pragma once
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -23,15 +25,21 @@ struct FarPtr {
     friend bool operator==(FarPtr, FarPtr) = default;
 };
 
+// The address space is mapped from zeroed pages the kernel gives on first touch, so a run
+// pays only for the pages it uses.
 class Memory {
   public:
     Memory();
 
-    uint8_t read8(uint32_t linear) const;
+    // Inline: programs scan memory a byte at a time (the SMBIOS anchor search, string reads).
+    uint8_t read8(uint32_t linear) const { return bytes_.get()[linear % kMemorySize]; }
     uint16_t read16(uint32_t linear) const;
     uint32_t read32(uint32_t linear) const;
     // Writes into the ROM range are ignored, as on a machine whose ROM is not shadowed.
-    void write8(uint32_t linear, uint8_t v);
+    void write8(uint32_t linear, uint8_t v) {
+        const uint32_t at = linear % kMemorySize;
+        if (at < kRomBase) bytes_.get()[at] = v;
+    }
     void write16(uint32_t linear, uint16_t v);
     void write32(uint32_t linear, uint32_t v);
 
@@ -58,7 +66,12 @@ class Memory {
         uint32_t base;
         uint32_t size;
     };
-    std::vector<uint8_t> bytes_;
+    struct Unmap {
+        void operator()(uint8_t* p) const;
+    };
+    static constexpr uint32_t kPageSize = 4096;
+    std::unique_ptr<uint8_t, Unmap> bytes_;
+    std::bitset<kMemorySize / kPageSize> rom_pages_;  // pages load_rom wrote
     std::vector<Block> used_;
     uint32_t heap_end_;
 };

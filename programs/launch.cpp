@@ -23,6 +23,7 @@
 #include "vnotebook/machine_store.h"
 #include "vnotebook/screen_recorder.h"
 #include "vnotebook/script_host.h"
+#include "vnotebook/unlocked_waits.h"
 
 namespace programs {
 
@@ -56,21 +57,26 @@ class Backend {
     virtual pc::Hardware& hardware() = 0;
     // How a beep on the machine reaches the person at it.
     virtual void set_bell(std::function<void()> bell) = 0;
+    // Lets go of what the run holds of the machine, what it wrote flushed first: while the
+    // program waits for a key, and at its end.
+    virtual void release() {}
 };
 
-// The virtual notebook in the machine directory VNOTEBOOK names; its speaker is the host's
-// bell.
+// The virtual notebook in the machine directory VNOTEBOOK names, under one lock for the run's
+// accesses; its speaker is the host's bell.
 class VirtualNotebook final : public Backend {
   public:
     explicit VirtualNotebook(Trace* trace)
-        : machine_(vnotebook::Machine::open_directory(vnotebook::default_machine_dir())),
+        : machine_(
+              vnotebook::MachineDirectory::open(vnotebook::default_machine_dir(), "default", true)),
           board_(*machine_, trace) {}
 
     pc::Hardware& hardware() override { return board_; }
     void set_bell(std::function<void()> bell) override { board_.set_bell(std::move(bell)); }
+    void release() override { machine_->release(); }
 
   private:
-    std::unique_ptr<vnotebook::Machine> machine_;
+    std::unique_ptr<vnotebook::MachineDirectory> machine_;
     vnotebook::Board board_;
 };
 
@@ -174,13 +180,20 @@ int launch(int argc, char** argv, pc::ProgramEntry entry) {
     std::unique_ptr<pc::Host> host = pick_host(setup.script);
     std::optional<vnotebook::ScreenRecorder> recorder;
     if (setup.screen_file) recorder.emplace(*host, *setup.screen_file);
-    pc::Host& front = recorder ? static_cast<pc::Host&>(*recorder) : *host;
+    vnotebook::UnlockedWaits front(recorder ? static_cast<pc::Host&>(*recorder) : *host,
+                                   [&backend] { backend->release(); });
     backend->set_bell([&front] { front.bell(); });
     std::optional<pc::Pc> pc;
     try {
         pc.emplace(backend->hardware(), front);
-        const int status = pc::run_program(*pc, entry, argc, argv);
+        int status = pc::run_program(*pc, entry, argc, argv);
         if (trace) trace->flush();
+        try {
+            backend->release();  // what the run wrote is on disk before it ends
+        } catch (const BadInput& e) {
+            std::cerr << "vnotebook: " << e.what() << '\n';
+            status = kBadSetup;
+        }
         return with_outputs_checked(status, setup);
     } catch (const std::exception& e) {
         // The machine failed under the program (its directory went away, a disk error). The

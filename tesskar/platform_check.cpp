@@ -24,34 +24,37 @@ class RomReader {
     }
     uint8_t byte(uint32_t address) const { return memory_.read8(address); }
 
-    std::optional<uint32_t> find_anchor() const {
-        for (uint32_t a = pc::kRomBase; a + kAnchor.size() <= kSegmentEnd; ++a) {
-            bool match = true;
-            for (size_t i = 0; i < kAnchor.size() && match; ++i) {
-                match = byte(a + i) == static_cast<uint8_t>(kAnchor[i]);
-            }
-            if (match) return a;
-        }
-        return std::nullopt;
-    }
+    // The first address of the segment where the anchor starts.
+    std::optional<uint32_t> find_anchor() const { return find(pc::kRomBase, kSegmentEnd, kAnchor); }
 
     // The address right after the first two consecutive zero bytes from address on.
     std::optional<uint32_t> after_string_set(uint32_t address) const {
-        for (uint32_t a = address; fits(a, 2); ++a) {
-            if (byte(a) == 0 && byte(a + 1) == 0) return a + 2;
-        }
-        return std::nullopt;
+        return after(address, std::string_view("\0\0", 2));
     }
 
     // The address right after the zero that ends the string at address.
     std::optional<uint32_t> after_string(uint32_t address) const {
-        for (uint32_t a = address; fits(a, 1); ++a) {
-            if (byte(a) == 0) return a + 1;
-        }
-        return std::nullopt;
+        return after(address, std::string_view("\0", 1));
     }
 
   private:
+    // Where what first starts between from and end, searched in one pass over the bytes.
+    std::optional<uint32_t> find(uint32_t from, uint32_t end, std::string_view what) const {
+        if (from >= end) return std::nullopt;
+        const auto bytes = memory_.view(
+            pc::FarPtr{static_cast<uint16_t>(from / 16), static_cast<uint16_t>(from % 16)},
+            end - from);
+        const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        const size_t at = text.find(what);
+        if (at == std::string_view::npos) return std::nullopt;
+        return from + static_cast<uint32_t>(at);
+    }
+    std::optional<uint32_t> after(uint32_t address, std::string_view what) const {
+        const auto at = find(address, pc::kMemorySize, what);
+        if (!at) return std::nullopt;
+        return *at + static_cast<uint32_t>(what.size());
+    }
+
     const pc::Memory& memory_;
 };
 

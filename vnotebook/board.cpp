@@ -24,7 +24,10 @@ Board::Board(Machine& machine, pc::Trace* trace)
               {pc::ports::kTimerControl, &timer_},
               {pc::ports::kSystemControl, &timer_},
               {pc::ports::kPciAddress, &pci_},
-              {pc::ports::kPciData, &pci_}}} {}
+              {pc::ports::kPciData, &pci_}}} {
+    for (const auto& [p, device] : ports_)
+        if (p < low_ports_.size()) low_ports_[p] = device;
+}
 
 Board::~Board() {
     // The host that rings the bell may already be gone; the trace outlives the board.
@@ -38,6 +41,7 @@ void Board::attach(pc::Memory& memory) {
 
 // Port EDh and every other unclaimed port fall through here: they cost the bus cycle only.
 Device* Board::device_at(uint16_t port) const {
+    if (port < low_ports_.size()) return low_ports_[port];
     for (const auto& [p, device] : ports_)
         if (p == port) return device;
     return nullptr;

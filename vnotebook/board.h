@@ -59,6 +59,8 @@ class Board final : public pc::Hardware {
     PciConfig pci_;
     IntervalTimer timer_;
     const std::array<std::pair<uint16_t, Device*>, 8> ports_;
+    // ports_ by port for the first 100h ports, where programs spend their busy waits.
+    std::array<Device*, 0x100> low_ports_{};
     bool interrupts_ = true;
 };
 

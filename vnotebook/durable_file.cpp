@@ -6,13 +6,19 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "vnotebook/machine.h"
 
 namespace vnotebook {
 namespace {
 
-// False (errno set) unless every byte was written and flushed.
+StepObserver& observer() {
+    static StepObserver o;
+    return o;
+}
+
+// False (errno set) unless every byte was written.
 bool write_all(int fd, std::string_view data) {
     size_t done = 0;
     while (done < data.size()) {
@@ -21,7 +27,23 @@ bool write_all(int fd, std::string_view data) {
         if (n < 0) return false;
         done += static_cast<size_t>(n);
     }
-    return ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
+    return ::fchmod(fd, 0644) == 0;
+}
+
+// Writes data to a new temporary file beside dir/name and flushes it; returns its path.
+std::string write_temporary(const std::string& dir, std::string_view name, std::string_view data) {
+    const std::string path = dir + "/" + std::string(name);
+    std::string tmp = dir + "/." + std::string(name) + ".XXXXXX";
+    Fd f(::mkostemp(tmp.data(), O_CLOEXEC));
+    if (f.fd < 0) fail_io("cannot write", path);
+    if (!write_all(f.fd, data) || ::fsync(f.fd) != 0) {
+        int saved = errno;
+        ::unlink(tmp.c_str());
+        errno = saved;
+        fail_io("cannot write", path);
+    }
+    durable_step("fsync", tmp);
+    return tmp;
 }
 
 }  // namespace
@@ -34,12 +56,31 @@ void fail_io(const std::string& what, const std::string& path) {
     throw BadInput(what + " " + path + ": " + std::strerror(errno));
 }
 
-std::optional<std::string> read_file(const std::string& path) {
-    Fd f(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (f.fd < 0) {
-        if (errno == ENOENT) return std::nullopt;
+StepObserver observe_durable_steps(StepObserver o) {
+    return std::exchange(observer(), std::move(o));
+}
+
+void durable_step(std::string_view kind, const std::string& path) {
+    if (observer()) observer()(std::string(kind) + " " + path);
+}
+
+int open_regular(const std::string& path, int flags) {
+    int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return -1;
         fail_io("cannot open", path);
     }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw BadInput(path + ": not a regular file");
+    }
+    return fd;
+}
+
+std::optional<std::string> read_file(const std::string& path, size_t max_bytes) {
+    Fd f(open_regular(path, O_RDONLY));
+    if (f.fd < 0) return std::nullopt;
     std::string data;
     char buf[4096];
     for (;;) {
@@ -48,36 +89,48 @@ std::optional<std::string> read_file(const std::string& path) {
         if (n < 0) fail_io("cannot read", path);
         if (n == 0) return data;
         data.append(buf, static_cast<size_t>(n));
+        if (data.size() > max_bytes)
+            throw BadInput(path + ": larger than " + std::to_string(max_bytes) + " bytes");
     }
+}
+
+void sync_file(int fd, const std::string& path) {
+    if (::fsync(fd) != 0) fail_io("cannot flush", path);
+    durable_step("fsync", path);
 }
 
 void write_new_file(const std::string& path, std::string_view data) {
     Fd f(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
     if (f.fd < 0 || !write_all(f.fd, data)) fail_io("cannot write", path);
+    sync_file(f.fd, path);
 }
 
-void replace_file(const std::string& dir, std::string_view name, std::string_view data) {
-    std::string path = dir + "/" + std::string(name);
-    std::string tmp = dir + "/." + std::string(name) + ".XXXXXX";
-    int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-    if (fd < 0) fail_io("cannot write", path);
-    bool ok;
-    {
-        Fd f(fd);
-        ok = write_all(fd, data);
-    }
-    if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
+void rename_file(const std::string& from, const std::string& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0) fail_io("cannot put in place", to);
+    durable_step("rename", from + " " + to);
+}
+
+void replace_file_unsynced(const std::string& dir, std::string_view name, std::string_view data) {
+    const std::string path = dir + "/" + std::string(name);
+    const std::string tmp = write_temporary(dir, name, data);
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
         int saved = errno;
         ::unlink(tmp.c_str());
         errno = saved;
         fail_io("cannot write", path);
     }
+    durable_step("rename", tmp + " " + path);
+}
+
+void replace_file(const std::string& dir, std::string_view name, std::string_view data) {
+    replace_file_unsynced(dir, name, data);
     sync_directory(dir);
 }
 
 void sync_directory(const std::string& dir) {
     Fd d(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (d.fd < 0 || ::fsync(d.fd) != 0) fail_io("cannot flush", dir);
+    durable_step("fsync-dir", dir);
 }
 
 void make_new_directory(const std::string& dir) {

@@ -1,8 +1,15 @@
-// Whole-file reads and writes that survive a crash: what is written is flushed to disk, and a
-// file is replaced by renaming a finished temporary file over it. Failures throw BadInput
-// naming the path and the system's reason.
+// Whole-file reads and writes that survive a crash: a file is replaced by renaming a finished,
+// flushed temporary file over it, and a file read is a regular file of bounded size, opened so
+// that a FIFO or a device never blocks. Failures throw BadInput naming the path and the
+// system's reason.
+//
+// Every step that makes data durable (a file flushed, a rename, a directory flushed, a lock
+// released) is reported to the step observer, if one is set, so that tests can check their
+// order without a crash.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,8 +27,22 @@ struct Fd {
 
 [[noreturn]] void fail_io(const std::string& what, const std::string& path);
 
-// The whole file, or nullopt when it does not exist.
-std::optional<std::string> read_file(const std::string& path);
+// "fsync PATH", "rename FROM TO", "fsync-dir DIR", "unlock DIR": one call per step, in order.
+using StepObserver = std::function<void(const std::string& step)>;
+// Sets the observer (nullptr: none) and returns the one it replaces.
+StepObserver observe_durable_steps(StepObserver observer);
+void durable_step(std::string_view kind, const std::string& path);
+
+// Opens path to read without blocking on a FIFO; BadInput unless it is a regular file.
+// Returns -1 when it does not exist.
+int open_regular(const std::string& path, int flags);
+
+// The whole file, or nullopt when it does not exist; BadInput when it is not a regular file
+// or holds more than max_bytes.
+std::optional<std::string> read_file(const std::string& path, size_t max_bytes);
+
+// Flushes an open file to disk.
+void sync_file(int fd, const std::string& path);
 
 // Creates path (which must not exist) with data, flushed to disk.
 void write_new_file(const std::string& path, std::string_view data);
@@ -29,6 +50,12 @@ void write_new_file(const std::string& path, std::string_view data);
 // Replaces dir/name whole: a temporary file beside it, flushed, renamed over it, and the
 // directory flushed so the rename itself survives a crash.
 void replace_file(const std::string& dir, std::string_view name, std::string_view data);
+// The same without flushing the directory: the caller does that (sync_directory) before
+// anyone else may look, and may rename several files first.
+void replace_file_unsynced(const std::string& dir, std::string_view name, std::string_view data);
+
+// Renames from over to; BadInput on failure.
+void rename_file(const std::string& from, const std::string& to);
 
 // Flushes a directory's entries (after creating, renaming or removing in it).
 void sync_directory(const std::string& dir);

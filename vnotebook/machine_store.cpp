@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,12 +46,43 @@ void remove_orphans(const std::string& dir) {
         if (orphan(entry.path().filename().string())) fs::remove(entry.path(), ec);
 }
 
+// What one look at the directory finds: whether it is a machine, and what an open must mend.
+struct DirectoryState {
+    bool machine = false;  // holds a file of a machine
+    bool other = false;    // holds anything else
+    bool area = false, settings = false, stage = false, orphans = false;
+
+    bool needs_repair() const { return !area || !settings || stage || orphans; }
+};
+
+DirectoryState look_at(const std::string& dir) {
+    DirectoryState d;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+        const std::string n = entry.path().filename().string();
+        d.area = d.area || n == kAreaFile;
+        d.settings = d.settings || n == kSettingsFile;
+        d.stage = d.stage || n == kStaging;
+        d.orphans = d.orphans || orphan(n);
+        const bool own = n == kAreaFile || n == kSettingsFile || n == kLockFile || n == kStaging;
+        d.machine = d.machine || own;
+        d.other = d.other || !own;
+    }
+    return d;
+}
+
+// The directory, made when missing; BadInput when it is not one, or holds files and no machine
+// (a machine made there would take them for its own).
 const std::string& make_directory(const std::string& dir) {
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (!fs::is_directory(dir))
         throw BadInput("cannot use " + dir + " as a machine directory" +
                        (ec ? ": " + ec.message() : ": not a directory"));
+    const DirectoryState d = look_at(dir);
+    if (d.other && !d.machine)
+        throw BadInput("cannot use " + dir +
+                       " as a machine directory: it holds other files and no machine");
     return dir;
 }
 
@@ -94,6 +126,7 @@ std::string settings_json(const MachineSettings& s) {
     json props = json::object();
     for (const auto& [k, v] : s.values.changed()) props[k] = v;
     json j = {{"format", kFormat}, {"profile", s.profile}, {"properties", props}};
+    if (!s.blobs.empty()) j["blobs"] = s.blobs;
     return j.dump(2) + "\n";
 }
 
@@ -141,8 +174,15 @@ MachineSettings parse_machine_settings(const std::string& text, const std::strin
                     throw bad("key \"properties." + pk + "\": " + e.what());
                 }
             }
+        } else if (key == "blobs") {
+            if (!value.is_array()) throw bad("key \"blobs\" must be an array");
+            for (const auto& name : value) {
+                if (!name.is_string() || !blob_of(name.get<std::string>() + ".bin"))
+                    throw bad("key \"blobs\" must hold blob names");
+                s.blobs.insert(name.get<std::string>());
+            }
         } else {
-            throw bad("unknown key \"" + key + "\" (valid: format, profile, properties)");
+            throw bad("unknown key \"" + key + "\" (valid: format, profile, properties, blobs)");
         }
     }
     if (!j.contains("format")) throw bad("key \"format\" missing");
@@ -155,7 +195,7 @@ MachineFiles profile_files(std::string_view profile) {
 
 MachineFiles image_files(std::string_view profile, const MachineImage& image) {
     return {{std::string(kAreaFile), std::string(as_text(image.area))},
-            {std::string(kSettingsFile), settings_json({std::string(profile), image.properties})}};
+            {std::string(kSettingsFile), settings_json({std::string(profile), image.properties, {}})}};
 }
 
 void check_machine_files(const MachineFiles& files, const std::string& where) {
@@ -174,37 +214,106 @@ void check_machine_files(const MachineFiles& files, const std::string& where) {
 
 // ---------------------------------------------------------------------------------------
 
-// flock on the lock file for the length of one access. The lock file stays open for the
-// process's accesses; a forked child opens its own, so it never shares its parent's lock.
-class MachineDirectory::Lock {
+// The lock one access needs. Without keep_lock it is let go when the access ends, after what
+// was written is flushed; with it the lock stays for the next access until release().
+class MachineDirectory::Access {
   public:
-    Lock(const MachineDirectory& m, bool exclusive) : fd_(m.lock_fd()) {
-        while (::flock(fd_, exclusive ? LOCK_EX : LOCK_SH) != 0)
-            if (errno != EINTR) fail_io("cannot lock", m.file(kLockFile));
+    Access(const MachineDirectory& m, bool exclusive) : m_(m) { m.acquire(exclusive); }
+    ~Access() {
+        if (m_.keep_lock_ || m_.held_ == Held::none) return;
+        try {
+            m_.release();
+        } catch (const BadInput&) {  // the access failed already; the lock is let go
+        }
     }
-    ~Lock() { ::flock(fd_, LOCK_UN); }
-    Lock(const Lock&) = delete;
-    Lock& operator=(const Lock&) = delete;
+    Access(const Access&) = delete;
+    Access& operator=(const Access&) = delete;
+
+    // The access succeeded: a flush that fails now is its failure.
+    void done() {
+        if (!m_.keep_lock_) m_.release();
+    }
 
   private:
-    int fd_;
+    const MachineDirectory& m_;
 };
 
+// The lock file stays open for the process's accesses; a forked child opens its own, so it
+// never shares its parent's lock.
 int MachineDirectory::lock_fd() const {
     if (lock_ && lock_pid_ == ::getpid()) return lock_->fd;
     std::string path = file(kLockFile);
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    // A machine on a read-only medium can still be read.
-    if (fd < 0 && (errno == EACCES || errno == EROFS))
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) fail_io("cannot open", path);
+    const int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | flags, 0644);
+    // A machine on a read-only medium can still be read, with no lock file made for it: no
+    // one can change it there.
+    if (fd < 0 && (errno == EACCES || errno == EROFS)) {
+        fd = ::open(path.c_str(), O_RDONLY | flags);
+        if (fd < 0 && errno == ENOENT) fd = -2;
+    }
+    if (fd == -1) fail_io("cannot open", path);
+    struct stat st;
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        throw BadInput(path + ": not a regular file");
+    }
     lock_ = std::make_unique<Fd>(fd);
     lock_pid_ = ::getpid();
+    held_ = Held::none;
     return fd;
 }
 
-MachineDirectory::MachineDirectory(std::string dir) : dir_(std::move(dir)) {}
-MachineDirectory::~MachineDirectory() = default;
+void MachineDirectory::acquire(bool exclusive) const {
+    const Held need = exclusive ? Held::exclusive : Held::shared;
+    if (held_ >= need) return;
+    const int fd = lock_fd();
+    if (fd >= 0)
+        while (::flock(fd, exclusive ? LOCK_EX : LOCK_SH) != 0)
+            if (errno != EINTR) fail_io("cannot lock", file(kLockFile));
+    // The lock was free, or let go for a moment to change its kind: what another process
+    // wrote meanwhile is read anew.
+    held_ = need;
+    forget_area();
+    settings_current_ = false;
+}
+
+void MachineDirectory::forget_area() const {
+    area_file_.reset();
+    area_writable_ = false;
+    area_.reset();
+}
+
+void MachineDirectory::unlock() const {
+    if (held_ == Held::none) return;
+    if (lock_->fd >= 0) ::flock(lock_->fd, LOCK_UN);
+    held_ = Held::none;
+    area_written_ = directory_changed_ = false;
+    forget_area();
+    settings_current_ = false;
+    durable_step("unlock", dir_);
+}
+
+void MachineDirectory::release() const {
+    if (held_ == Held::none || lock_pid_ != ::getpid()) return;
+    try {
+        if (area_written_) sync_file(area_file_->fd, file(kAreaFile));
+        if (directory_changed_) sync_directory(dir_);
+    } catch (...) {
+        unlock();
+        throw;
+    }
+    unlock();
+}
+
+MachineDirectory::MachineDirectory(std::string dir, bool keep_lock)
+    : dir_(std::move(dir)), keep_lock_(keep_lock) {}
+
+MachineDirectory::~MachineDirectory() {
+    try {
+        release();
+    } catch (const BadInput&) {  // nothing is left to tell
+    }
+}
 
 std::unique_ptr<Machine> Machine::open_directory(const std::string& dir,
                                                  std::string_view profile_if_new) {
@@ -212,14 +321,18 @@ std::unique_ptr<Machine> Machine::open_directory(const std::string& dir,
 }
 
 std::unique_ptr<MachineDirectory> MachineDirectory::open(const std::string& dir,
-                                                         std::string_view profile_if_new) {
-    std::unique_ptr<MachineDirectory> m(new MachineDirectory(make_directory(dir)));
-    Lock lock(*m, true);
-    m->finish_replacement();
-    remove_orphans(dir);
-    m->make_missing_files(profile_if_new);
+                                                         std::string_view profile_if_new,
+                                                         bool keep_lock) {
+    std::unique_ptr<MachineDirectory> m(new MachineDirectory(make_directory(dir), keep_lock));
+    // Most opens find nothing to mend and keep to the shared lock.
+    Access access(*m, false);
+    if (look_at(dir).needs_repair()) {
+        m->acquire(true);
+        m->repair(profile_if_new);
+    }
     m->read_settings();  // bad files are reported now, before any tool runs
     m->read_area();
+    access.done();
     return m;
 }
 
@@ -231,14 +344,22 @@ std::unique_ptr<MachineDirectory> MachineDirectory::create(const std::string& di
 std::unique_ptr<MachineDirectory> MachineDirectory::create(const std::string& dir,
                                                            const MachineFiles& files) {
     check_machine_files(files, dir);
-    std::unique_ptr<MachineDirectory> m(new MachineDirectory(make_directory(dir)));
-    Lock lock(*m, true);
+    std::unique_ptr<MachineDirectory> m(new MachineDirectory(make_directory(dir), false));
+    Access access(*m, true);
     m->finish_replacement();
     remove_orphans(dir);
     m->put_files(files);
     // The state it was made in, for diffs and restores.
     save_snapshot(dir, kOriginSnapshot, files);
+    access.done();
     return m;
+}
+
+// A replacement cut short, a writer's leftovers, missing files.
+void MachineDirectory::repair(std::string_view profile) const {
+    finish_replacement();
+    remove_orphans(dir_);
+    make_missing_files(profile);
 }
 
 // machine.json marks a finished machine, so it is written last.
@@ -249,66 +370,123 @@ void MachineDirectory::make_missing_files(std::string_view profile) const {
         // A machine.json from elsewhere may name a profile this build lacks.
         bool known = false;
         for (const ProfileInfo& p : profiles()) known = known || p.name == name;
-        replace_file(dir_, kAreaFile, as_text(profile_image(known ? name : profile).area));
+        forget_area();
+        replace_file_unsynced(dir_, kAreaFile, as_text(profile_image(known ? name : profile).area));
+        directory_changed_ = true;
     }
-    if (!have_settings) write_settings({name, profile_image(name).properties});
+    if (!have_settings) write_settings({name, profile_image(name).properties, {}});
 }
 
 const MachineDirectory::Settings& MachineDirectory::read_settings() const {
+    if (settings_current_ && cached_) return *cached_;
     const std::string path = file(kSettingsFile);
-    auto text = read_file(path);
+    auto text = read_file(path, kMaxSettingsBytes);
     if (!text) throw BadInput(path + ": missing");
-    if (cached_ && *text == cached_json_) return *cached_;
-    Settings s = parse_machine_settings(*text, path);
-    cached_json_ = std::move(*text);
-    cached_ = std::make_unique<Settings>(std::move(s));
+    if (!cached_ || *text != cached_json_) {
+        Settings s = parse_machine_settings(*text, path);
+        cached_json_ = std::move(*text);
+        cached_ = std::make_unique<Settings>(std::move(s));
+    }
+    settings_current_ = true;
     return *cached_;
 }
 
 void MachineDirectory::write_settings(const Settings& s) const {
-    replace_file(dir_, kSettingsFile, settings_json(s));
+    std::string text = settings_json(s);
+    replace_file_unsynced(dir_, kSettingsFile, text);
+    directory_changed_ = true;
+    cached_json_ = std::move(text);
+    cached_ = std::make_unique<Settings>(s);
+    settings_current_ = true;
 }
 
-Area MachineDirectory::read_area() const {
+// area.bin stays open while the lock is held; to write, it is opened for writing, and never
+// through a symbolic link.
+int MachineDirectory::area_fd(bool to_write) const {
+    if (area_file_ && (area_writable_ || !to_write)) return area_file_->fd;
     const std::string path = file(kAreaFile);
-    auto data = read_file(path);
-    if (!data) throw BadInput(path + ": missing");
+    int fd = open_regular(path, to_write ? O_RDWR | O_NOFOLLOW : O_RDONLY);
+    if (fd < 0) throw BadInput(path + ": missing");
+    area_file_ = std::make_unique<Fd>(fd);
+    area_writable_ = to_write;
+    return fd;
+}
+
+// Its size is taken from the file and only 256 bytes are ever read.
+const Area& MachineDirectory::read_area() const {
+    if (area_) return *area_;
+    const std::string path = file(kAreaFile);
+    const int fd = area_fd(false);
     Area a;
-    if (data->size() != a.size())
-        throw BadInput(path + ": " + std::to_string(data->size()) + " bytes, expected 256");
-    std::copy(data->begin(), data->end(), a.begin());
-    return a;
+    struct stat st;
+    if (::fstat(fd, &st) != 0) fail_io("cannot read", path);
+    if (st.st_size != static_cast<off_t>(a.size()))
+        throw BadInput(path + ": " + std::to_string(st.st_size) + " bytes, expected 256");
+    ssize_t n;
+    do {
+        n = ::pread(fd, a.data(), a.size(), 0);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) fail_io("cannot read", path);
+    if (n != static_cast<ssize_t>(a.size()))
+        throw BadInput(path + ": " + std::to_string(n) + " bytes, expected 256");
+    return area_.emplace(a);
 }
 
 MachineFiles MachineDirectory::read_files() const {
-    read_settings();  // reported when bad
-    const Area a = read_area();
+    const Settings& s = read_settings();  // reported when bad
+    const Area& a = read_area();
     MachineFiles files = {{std::string(kAreaFile), std::string(as_text(a))},
                           {std::string(kSettingsFile), cached_json_}};
-    for (const auto& entry : fs::directory_iterator(dir_)) {
-        std::string name = entry.path().filename().string();
-        if (blob_of(name) && entry.is_regular_file())
-            if (auto data = read_file(entry.path().string())) files[name] = std::move(*data);
+    for (const std::string& name : s.blobs) {
+        const std::string n = name + std::string(kBlobSuffix);
+        if (auto data = read_file(file(n), kMaxBlobBytes)) files[n] = std::move(*data);
     }
     return files;
 }
 
+namespace {
+
+// The commit list of a replacement: a name a line to put in place, "-NAME" for a blob to
+// remove, and the end mark; a list without it was never finished.
+constexpr std::string_view kEndMark = "end";
+
+}  // namespace
+
 // Stages the whole set and commits it by its list of names; from then on the replacement
-// is carried through, if not now then by the next open.
-void MachineDirectory::put_files(const MachineFiles& files) const {
+// is carried through, if not now then by the next open. The new machine.json names the blobs
+// of the set; those the machine has and the set lacks are removed.
+void MachineDirectory::put_files(MachineFiles files) const {
     check_machine_files(files, dir_);
+    Settings next = parse_machine_settings(files.at(std::string(kSettingsFile)), dir_);
+    std::set<std::string> blobs;
+    for (const auto& [name, data] : files)
+        if (auto b = blob_of(name)) blobs.insert(*b);
+    if (next.blobs != blobs) {
+        next.blobs = blobs;
+        files[std::string(kSettingsFile)] = settings_json(next);
+    }
+    std::set<std::string> had;
+    try {
+        had = read_settings().blobs;
+    } catch (const BadInput&) {  // a machine.json that does not load names nothing
+    }
     const std::string stage = file(kStaging);
     std::error_code ec;
     fs::remove_all(stage, ec);
     make_new_directory(stage);
     try {
-        std::string names;
+        std::string list;
         for (const auto& [name, data] : files) {
             write_new_file(stage + "/" + name, data);
-            names += name + "\n";
+            list += name + "\n";
         }
+        for (const std::string& b : had)
+            if (!blobs.contains(b)) list += "-" + b + std::string(kBlobSuffix) + "\n";
+        list += std::string(kEndMark) + "\n";
         sync_directory(stage);
-        write_new_file(stage + "/" + std::string(kCommit), names);
+        const std::string commit = stage + "/" + std::string(kCommit);
+        write_new_file(commit + ".new", list);
+        rename_file(commit + ".new", commit);
         sync_directory(stage);
     } catch (...) {
         fs::remove_all(stage, ec);
@@ -321,52 +499,71 @@ void MachineDirectory::finish_replacement() const {
     const std::string stage = file(kStaging);
     std::error_code ec;
     if (!fs::exists(stage)) return;
-    auto list = read_file(stage + "/" + std::string(kCommit));
-    if (!list) {  // never committed: the old files stand
+    std::vector<std::string> put, remove;
+    bool committed = false;
+    if (auto list = read_file(stage + "/" + std::string(kCommit), kMaxSettingsBytes)) {
+        std::istringstream lines(*list);
+        for (std::string n; std::getline(lines, n);) {
+            committed = n == kEndMark;
+            if (n.starts_with('-') && blob_of(n.substr(1))) remove.push_back(n.substr(1));
+            if (machine_file_name(n)) put.push_back(n);
+        }
+    }
+    if (!committed) {  // the old files stand
         fs::remove_all(stage, ec);
         return;
     }
-    std::vector<std::string> names;
-    std::istringstream lines(*list);
-    for (std::string n; std::getline(lines, n);)
-        if (machine_file_name(n)) names.push_back(n);
     // machine.json marks a finished machine, so it goes last.
-    std::stable_partition(names.begin(), names.end(),
+    std::stable_partition(put.begin(), put.end(),
                           [](const std::string& n) { return n != kSettingsFile; });
-    for (const std::string& n : names) {
-        const std::string from = stage + "/" + n;
-        if (fs::exists(from) && ::rename(from.c_str(), file(n).c_str()) != 0)
-            fail_io("cannot put in place", file(n));
-    }
-    for (const auto& entry : fs::directory_iterator(dir_)) {
-        std::string n = entry.path().filename().string();
-        if (blob_of(n) && std::ranges::find(names, n) == names.end()) fs::remove(entry.path());
-    }
+    forget_area();
+    settings_current_ = false;
+    for (const std::string& n : put)
+        if (fs::exists(stage + "/" + n)) rename_file(stage + "/" + n, file(n));
+    for (const std::string& n : remove) fs::remove(file(n), ec);
     sync_directory(dir_);
     fs::remove_all(stage, ec);
 }
 
 std::string MachineDirectory::profile() const {
-    Lock lock(*this, false);
-    return read_settings().profile;
+    Access access(*this, false);
+    std::string p = read_settings().profile;
+    access.done();
+    return p;
 }
 
 Area MachineDirectory::area() const {
-    Lock lock(*this, false);
-    return read_area();
+    Access access(*this, false);
+    Area a = read_area();
+    access.done();
+    return a;
 }
 
+// The bytes of one store in one write at their place: a killed process leaves all of them
+// or none.
 void MachineDirectory::write_area(uint8_t offset, std::span<const uint8_t> bytes) {
     check_area_range(offset, bytes.size());
-    Lock lock(*this, true);
-    Area a = read_area();
-    std::copy(bytes.begin(), bytes.end(), a.begin() + offset);
-    replace_file(dir_, kAreaFile, as_text(a));
+    Access access(*this, true);
+    read_area();  // a bad area.bin is not written into
+    const int fd = area_fd(true);
+    ssize_t n;
+    do {
+        n = ::pwrite(fd, bytes.data(), bytes.size(), offset);
+    } while (n < 0 && errno == EINTR);
+    if (n != static_cast<ssize_t>(bytes.size())) {
+        if (n >= 0) errno = EIO;
+        fail_io("cannot write", file(kAreaFile));
+    }
+    area_written_ = true;
+    std::copy(bytes.begin(), bytes.end(), area_->begin() + offset);
+    access.done();
 }
 
 std::string MachineDirectory::get(std::string_view key) const {
-    Lock lock(*this, false);
-    return read_settings().values.get(key);
+    Access access(*this, false);
+    std::string v = read_settings().values.get(key);
+    access.done();
+    return v;
 }
 
 void MachineDirectory::set(std::string_view key, std::string_view value) {
@@ -375,41 +572,52 @@ void MachineDirectory::set(std::string_view key, std::string_view value) {
 
 void MachineDirectory::set_all(const std::vector<std::pair<std::string, std::string>>& pairs) {
     for (const auto& [k, v] : pairs) check_property(k, v);
-    Lock lock(*this, true);
+    Access access(*this, true);
     Settings s = read_settings();
     for (const auto& [k, v] : pairs) s.values.set(k, v);
     write_settings(s);
+    access.done();
 }
 
 void MachineDirectory::inspect(const std::function<void(const MachineFiles&)>& fn) const {
-    Lock lock(*this, false);
+    Access access(*this, false);
     fn(read_files());
+    access.done();
 }
 
 void MachineDirectory::transact(
     const std::function<std::optional<MachineFiles>(const MachineFiles&)>& fn) {
-    Lock lock(*this, true);
+    Access access(*this, true);
     finish_replacement();
     if (auto replacement = fn(read_files())) put_files(*replacement);
+    access.done();
 }
 
 std::map<std::string, std::string> MachineDirectory::properties() const {
-    Lock lock(*this, false);
-    return read_settings().values.all();
+    Access access(*this, false);
+    auto all = read_settings().values.all();
+    access.done();
+    return all;
 }
 
 std::vector<uint8_t> MachineDirectory::blob(std::string_view name) const {
     check_blob_name(name);
-    Lock lock(*this, false);
-    auto data = read_file(file(std::string(name) + std::string(kBlobSuffix)));
+    Access access(*this, false);
+    auto data = read_file(file(std::string(name) + std::string(kBlobSuffix)), kMaxBlobBytes);
+    access.done();
     if (!data) return {};
     return {data->begin(), data->end()};
 }
 
+// The machine names the blob as its own before the blob is there.
 void MachineDirectory::set_blob(std::string_view name, std::span<const uint8_t> bytes) {
     check_blob_name(name);
-    Lock lock(*this, true);
-    replace_file(dir_, std::string(name) + std::string(kBlobSuffix), as_text(bytes));
+    if (bytes.size() > kMaxBlobBytes) throw BadInput("blob " + std::string(name) + " too large");
+    Access access(*this, true);
+    if (Settings s = read_settings(); s.blobs.insert(std::string(name)).second) write_settings(s);
+    replace_file_unsynced(dir_, std::string(name) + std::string(kBlobSuffix), as_text(bytes));
+    directory_changed_ = true;
+    access.done();
 }
 
 }  // namespace vnotebook

@@ -4,15 +4,22 @@
 //
 // A machine directory holds
 //   area.bin      the 256 bytes of the product data area, store order
-//   machine.json  {"format": 1, "profile": NAME, "properties": {KEY: VALUE, ...}} with every
-//                 property whose value differs from its default (canonical form)
-//   NAME.bin      a blob kept beside the area
-//   lock          taken (shared to read, exclusive to change) for the length of one access
+//   machine.json  {"format": 1, "profile": NAME, "properties": {KEY: VALUE, ...},
+//                 "blobs": [NAME, ...]} with every property whose value differs from its
+//                 default (canonical form) and the blobs the machine wrote ("blobs" only when
+//                 there are any)
+//   NAME.bin      a blob kept beside the area, the machine's own when machine.json names it
+//   lock          taken (shared to read, exclusive to change) for one access, or for a run
+//                 until it waits for a key
 //   snapshots/    saved copies of the machine (see snapshot.h)
-// Every file is replaced whole (temporary file, fsync, rename), so a reader never sees a
-// torn one and a killed writer leaves either the old or the new contents. Replacing all the
-// files at once (a restore) stages the new set in .restore/ and commits it by a list of its
-// names written last; a replacement cut short is completed on the next open.
+// Durability: area bytes are written in place (one write for the bytes of one store, never
+// torn by a killed process); machine.json and blobs are replaced whole (temporary file,
+// fsync, rename). Before the lock is let go, area.bin and the directory are flushed, so
+// nothing another process can see is lost by a crash. Replacing all the files at once (a
+// restore) stages the new set in .restore/ and commits it by a list of its names, renamed into
+// place and ending in a mark; a replacement cut short is completed on the next open.
+// Only the files named above are the machine's: nothing else in the directory is removed,
+// and a directory holding other files is never taken for a new machine.
 #pragma once
 
 #include <sys/types.h>
@@ -21,6 +28,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -34,6 +42,9 @@ namespace vnotebook {
 
 inline constexpr std::string_view kAreaFile = "area.bin";
 inline constexpr std::string_view kSettingsFile = "machine.json";
+// The most a machine file may hold: machine.json, and a blob (the largest model data).
+inline constexpr size_t kMaxSettingsBytes = size_t{1} << 20;
+inline constexpr size_t kMaxBlobBytes = size_t{1} << 24;
 
 // A machine's files by name (area.bin, machine.json, NAME.bin for each blob) with their bytes.
 using MachineFiles = std::map<std::string, std::string>;
@@ -42,6 +53,7 @@ using MachineFiles = std::map<std::string, std::string>;
 struct MachineSettings {
     std::string profile;
     PropertyValues values;
+    std::set<std::string> blobs;  // the blobs the machine wrote, by name
 };
 
 // Parses the text of a machine.json; BadInput naming path and what is wrong.
@@ -68,9 +80,12 @@ struct Fd;
 
 class MachineDirectory : public Machine {
   public:
-    // Opens dir, making it (or any of its two files that is missing) from the profile.
+    // Opens dir, making it (or any of its two files that is missing) from the profile; BadInput
+    // for a directory that holds other files and no machine. With keep_lock the lock taken by
+    // an access is kept for the next ones until release().
     static std::unique_ptr<MachineDirectory> open(const std::string& dir,
-                                                  std::string_view profile_if_new = "default");
+                                                  std::string_view profile_if_new = "default",
+                                                  bool keep_lock = false);
     // Makes dir anew from the profile: area, properties and blobs all replaced.
     static std::unique_ptr<MachineDirectory> create(const std::string& dir,
                                                     std::string_view profile);
@@ -80,6 +95,10 @@ class MachineDirectory : public Machine {
                                                     const MachineFiles& files);
 
     ~MachineDirectory() override;
+
+    // Flushes what was written and lets the lock go (a run does so while it waits for a key and
+    // at its end). The lock is given up even when the flush fails (BadInput).
+    void release() const;
 
     const std::string& path() const { return dir_; }
     // The profile the machine was made from.
@@ -106,28 +125,45 @@ class MachineDirectory : public Machine {
 
   private:
     using Settings = MachineSettings;
-    class Lock;
-    explicit MachineDirectory(std::string dir);
+    enum class Held { none, shared, exclusive };
+    class Access;
+    MachineDirectory(std::string dir, bool keep_lock);
 
+    void acquire(bool exclusive) const;
+    void unlock() const;
+    void forget_area() const;
     // Each under a lock the caller holds (the exclusive one where they write).
     const Settings& read_settings() const;
     void write_settings(const Settings& s) const;
-    Area read_area() const;
+    int area_fd(bool to_write) const;
+    const Area& read_area() const;
     MachineFiles read_files() const;
+    void repair(std::string_view profile) const;
     void make_missing_files(std::string_view profile) const;
-    void put_files(const MachineFiles& files) const;
+    void put_files(MachineFiles files) const;
     void finish_replacement() const;
     std::string file(std::string_view name) const { return dir_ + "/" + std::string(name); }
 
     int lock_fd() const;
 
     std::string dir_;
-    // The open lock file and the process that opened it.
+    const bool keep_lock_;
+    // The open lock file (-1 in it: a read-only machine without one) and the process that
+    // opened it, the lock held on it, and what was written under it and is not yet flushed.
     mutable std::unique_ptr<Fd> lock_;
     mutable pid_t lock_pid_ = 0;
-    // machine.json as last parsed: a read that finds the same bytes skips the parse.
+    mutable Held held_ = Held::none;
+    mutable bool area_written_ = false;
+    mutable bool directory_changed_ = false;
+    // area.bin open and as read under the lock held.
+    mutable std::unique_ptr<Fd> area_file_;
+    mutable bool area_writable_ = false;
+    mutable std::optional<Area> area_;
+    // machine.json as last parsed: a read that finds the same bytes skips the parse, and no
+    // read is needed while the lock it was read under is held.
     mutable std::string cached_json_;
     mutable std::unique_ptr<Settings> cached_;
+    mutable bool settings_current_ = false;
 };
 
 }  // namespace vnotebook

@@ -66,7 +66,7 @@ void move_into_place(const std::string& work, const std::string& target) {
 
 json read_manifest(const std::string& where, std::string_view name) {
     const std::string label = "snapshot \"" + std::string(name) + "\"";
-    auto text = read_file(where + "/" + std::string(kManifest));
+    auto text = read_file(where + "/" + std::string(kManifest), kMaxSettingsBytes);
     if (!text) throw BadInput(label + ": manifest.json missing");
     json m = json::parse(*text, nullptr, false);
     if (!m.is_object() || !m.contains("format") || !m["format"].is_number_integer())
@@ -140,7 +140,7 @@ MachineFiles snapshot_files(const std::string& machine_dir, std::string_view nam
         if (file.empty() || file.starts_with('.') || file.find('/') != std::string::npos ||
             !size.is_number_unsigned())
             throw BadInput(label + ": manifest.json names a bad file \"" + file + "\"");
-        auto data = read_file(where + "/" + file);
+        auto data = read_file(where + "/" + file, kMaxBlobBytes);
         if (!data) throw BadInput(label + ": " + file + " missing");
         if (data->size() != size.get<uint64_t>())
             throw BadInput(label + ": " + file + " has " + std::to_string(data->size()) +

@@ -127,7 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ToolRun{"default", "kordu", {"/Ws", "40", "HELLO"}}),
     [](const auto& info) { return rig::case_name(info.param.tool + " " + info.param.args[0]); });
 
-TEST_F(Snapshots, RestorePutsBackPropertiesAndBlobsAndRemovesNewOnes) {
+// A file the machine did not write is not one of its blobs: no diff, restore or init touches it.
+TEST_F(Snapshots, RestorePutsBackPropertiesAndBlobsAndLeavesOtherFiles) {
     ok({"init", "--profile", "layout-ati"});
     ok({"set", "ec.latency=7", "fail.5F01=86/2"});
     tool("kordu", {"/Ws", "40", "ONE"});  // kordu keeps its model data as a blob
@@ -137,7 +138,7 @@ TEST_F(Snapshots, RestorePutsBackPropertiesAndBlobsAndRemovesNewOnes) {
 
     ok({"init", "--profile", "kordu-tv"});  // every file replaced, the blob gone
     ok({"set", "ec.fault=no-answer"});
-    std::ofstream(machine_ + "/extra.bin") << "new blob";
+    std::ofstream(machine_ + "/extra.bin") << "not the machine's";
     EXPECT_EQ(ok({"diff", "one"}).out,
               "changes since snapshot \"one\"\n\narea\n"
               "  40h-4Fh  \"ONE\" -> \"\"  tesskar: Warranty information, dovel: MotherBoard#, "
@@ -150,11 +151,13 @@ TEST_F(Snapshots, RestorePutsBackPropertiesAndBlobsAndRemovesNewOnes) {
               "  pci.00:00.0.subsystem: 1A2B:30B4 -> 1A2B:30D2\n"
               "  pci.01:05.0: 1002:5A62 -> none\n\n"
               "blobs\n"
-              "  extra: none -> 8 bytes, 8 bytes changed\n"
               "  model: 8192 bytes -> none, 8192 bytes changed\n");
 
     ok({"restore", "one"});
-    EXPECT_EQ(machine_files(machine_), saved);
+    auto after = machine_files(machine_);
+    EXPECT_EQ(after["extra.bin"], "not the machine's");
+    after.erase("extra.bin");
+    EXPECT_EQ(after, saved);
     EXPECT_EQ(ok({"get", "ec.latency", "pci.01:05.0"}).out, "7\n1002:5A62\n");
 }
 
@@ -365,11 +368,11 @@ TEST_F(Snapshots, ReplacementCutShortIsCompletedOrDiscardedOnTheNextOpen) {
     EXPECT_FALSE(fs::exists(stage));
 
     stage_files(std::string(256, 'C'));
-    std::ofstream(stage + "/commit") << "area.bin\nmachine.json\n../lock\n";
+    std::ofstream(stage + "/commit") << "area.bin\nmachine.json\n../lock\n-stale.bin\nend\n";
     fs::rename(stage + "/area.bin", machine_ + "/area.bin");  // the first rename was done
     ok({"peek", "0"});
     EXPECT_EQ(file("area.bin"), std::string(256, 'C'));
-    EXPECT_FALSE(fs::exists(machine_ + "/stale.bin"));  // a blob not in the new set
+    EXPECT_FALSE(fs::exists(machine_ + "/stale.bin"));  // a blob the list removes
     EXPECT_TRUE(fs::exists(machine_ + "/lock"));        // names from the list are checked
     EXPECT_FALSE(fs::exists(stage));
 }

@@ -3,6 +3,7 @@
 // (never a torn or short file); where the tool stores the whole area in one request, the whole
 // area old or new; and a machine.json that still loads (it is replaced whole).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -154,6 +155,38 @@ TEST_P(KilledTool, LeavesEveryByteOldOrNew) {
 
 INSTANTIATE_TEST_SUITE_P(Stores, KilledTool, ::testing::ValuesIn(kScenarios),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A store acknowledged is kept though the run is killed before its next store and before the
+// run would have flushed anything: each byte reaches area.bin when it is written.
+TEST(KilledTool, KeepsTheBytesItWasToldWereStored) {
+    Station s;
+    for (int kill = 0; kill < 4; ++kill) {
+        fresh_machine(s);
+        const vnotebook::Area old_area = as_area(area_file(s));
+        int out[2];
+        ASSERT_EQ(pipe(out), 0);
+        std::string said;
+        {
+            batch::Child p(s.launch(PROBE_BINARY, {"fill", "0", "FF", "5A"}), {-1, out[1], -1});
+            close(out[1]);
+            const std::string first = "ok " + std::to_string(kill) + "\n";
+            char c;
+            while (said.find(first) == std::string::npos && read(out[0], &c, 1) == 1) said += c;
+            p.kill();
+            p.wait(10s);
+        }
+        close(out[0]);
+        const std::string bytes = area_file(s);
+        ASSERT_EQ(bytes.size(), 256u);
+        for (int i = 0; i < 256; ++i) {
+            const auto b = static_cast<uint8_t>(bytes[i]);
+            if (i <= kill)
+                EXPECT_EQ(b, 0x5A) << "byte " << i << " was acknowledged";
+            else
+                EXPECT_TRUE(b == 0x5A || b == old_area[i]) << "byte " << i;
+        }
+    }
+}
 
 // kaldor keeps its values in machine.json: a killed write leaves the old or the new value.
 TEST(KilledTool, KaldorWriteLeavesTheOldOrTheNewValue) {

@@ -1,7 +1,7 @@
 // A small interactive program on the platform, for driving the terminal front end the way a
 // tool's menu does: it streams a line, then (unless told "stream") shows a screen, reads keys
 // and redraws until Esc. Told "lose", it shows the screen, takes the machine's area.bin away
-// and reads a byte through the controller, so the machine fails under it.
+// and stores a byte through the controller, so the machine fails under it.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -37,8 +37,9 @@ void draw_menu(pc::Pc& pc, int count, uint16_t key) {
 int lose_machine(pc::Pc& pc) {
     draw_menu(pc, 0, 0);
     std::remove((std::string(std::getenv("VNOTEBOOK")) + "/area.bin").c_str());
-    pc.outb(0x66, 0x4E);  // read byte
+    pc.outb(0x66, 0x4D);  // write byte
     pc.outb(0x62, 0x00);  // at offset 00h
+    pc.outb(0x62, 0x41);
     return pc.inb(0x62);
 }
 

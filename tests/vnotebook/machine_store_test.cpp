@@ -5,10 +5,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
+#include <regex>
+#include <set>
 #include <sstream>
 
 #include "tests/support/case_name.h"
+#include "vnotebook/durable_file.h"
 #include "vnotebook/profiles.h"
 
 namespace vnotebook {
@@ -89,6 +93,79 @@ TEST_F(MachineDir, EveryChangeIsOnDiskForTheNextReader) {
     put("machine.json", json);
     EXPECT_EQ(reader->get("ec.fault"), "late=2E");
     EXPECT_EQ(reader->properties().at("ec.fault"), "late=2E");
+}
+
+// The durable steps of each kind of change, as the file layer reports them: a replaced file
+// is flushed before its rename, the directory after it, area bytes before the lock is let go,
+// and nothing is left unflushed when another process can get the lock.
+TEST_F(MachineDir, EveryChangeIsFlushedInOrderBeforeTheLockIsLetGo) {
+    struct Case {
+        const char* what;
+        std::function<void(MachineDirectory&)> change;
+        std::vector<std::string> steps;  // M: the machine, *: a temporary file's random part
+    };
+    const uint8_t two[] = {1, 2};
+    const std::vector<Case> cases = {
+        {"area byte",
+         [](MachineDirectory& m) { m.write_area_byte(3, 0x41); },
+         {"fsync M/area.bin", "unlock M"}},
+        {"property",
+         [](MachineDirectory& m) { m.set("ec.latency", "9"); },
+         {"fsync M/.machine.json.*", "rename M/.machine.json.* M/machine.json", "fsync-dir M",
+          "unlock M"}},
+        {"new blob",
+         [&](MachineDirectory& m) { m.set_blob("model", two); },
+         {"fsync M/.machine.json.*", "rename M/.machine.json.* M/machine.json",
+          "fsync M/.model.bin.*", "rename M/.model.bin.* M/model.bin", "fsync-dir M", "unlock M"}},
+        {"all files",
+         [](MachineDirectory& m) {
+             m.transact([](const MachineFiles&) { return profile_files("default"); });
+         },
+         {"fsync M/.restore/area.bin", "fsync M/.restore/machine.json", "fsync-dir M/.restore",
+          "fsync M/.restore/commit.new", "rename M/.restore/commit.new M/.restore/commit",
+          "fsync-dir M/.restore", "rename M/.restore/area.bin M/area.bin",
+          "rename M/.restore/machine.json M/machine.json", "fsync-dir M", "unlock M"}},
+    };
+    const std::regex temporary(R"((\.(machine\.json|model\.bin))\.\w{6})");
+    for (const Case& c : cases) {
+        auto m = MachineDirectory::open(dir_);
+        std::vector<std::string> steps;
+        observe_durable_steps([&](const std::string& step) {
+            std::string s = std::regex_replace(step, temporary, "$1.*");
+            for (size_t at; (at = s.find(dir_)) != std::string::npos;)
+                s.replace(at, dir_.size(), "M");
+            steps.push_back(s);
+        });
+        c.change(*m);
+        observe_durable_steps(nullptr);
+        EXPECT_EQ(steps, c.steps) << c.what;
+    }
+}
+
+// A run that keeps the lock flushes its writes once, when it lets the lock go.
+TEST_F(MachineDir, KeptLockFlushesOnceWhenReleased) {
+    MachineDirectory::open(dir_);
+    auto m = MachineDirectory::open(dir_, "default", true);
+    std::vector<std::string> steps;
+    observe_durable_steps([&](const std::string& step) { steps.push_back(step); });
+    for (uint8_t off = 0; off < 4; ++off) m->write_area_byte(off, 0x41);
+    EXPECT_EQ(steps, std::vector<std::string>{});
+    m->release();
+    observe_durable_steps(nullptr);
+    EXPECT_EQ(steps, (std::vector<std::string>{"fsync " + path("area.bin"), "unlock " + dir_}));
+    EXPECT_EQ(slurp("area.bin").substr(0, 4), "AAAA");
+}
+
+// A writer killed between writing its temporary file and renaming it leaves the file behind.
+TEST_F(MachineDir, OpenRemovesAWritersLeftoverTemporaryFiles) {
+    MachineDirectory::open(dir_);
+    for (const char* left : {".machine.json.Ab12Cd", ".model.bin.x9Y8z7", ".area.bin.000000"})
+        put(left, "left over");
+    put(".profile", "not a temporary file");
+    MachineDirectory::open(dir_);
+    std::set<std::string> files;
+    for (const auto& e : fs::directory_iterator(dir_)) files.insert(e.path().filename());
+    EXPECT_EQ(files, (std::set<std::string>{".profile", "area.bin", "lock", "machine.json"}));
 }
 
 TEST_F(MachineDir, SetAllChangesNothingWhenOnePairIsBad) {
