@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -15,6 +14,7 @@
 
 #include "hardware/open_machine.h"
 #include "pc/trace.h"
+#include "programs/output_file.h"
 #include "terminal/terminal_host.h"
 #include "terminal/unfit_terminal.h"
 #include "terminal/watched_script.h"
@@ -40,13 +40,10 @@ const char* env(const char* name) {
     return v && *v ? v : nullptr;
 }
 
-// Opens FILE of an environment variable that names one; BadInput when it cannot be written.
-std::unique_ptr<std::ofstream> open_output(const char* variable, std::ios::openmode mode) {
+// The file an environment variable names, if it names one.
+std::unique_ptr<OutputFile> open_output(const char* variable, OutputFile::Mode mode) {
     const char* path = env(variable);
-    if (!path) return nullptr;
-    auto file = std::make_unique<std::ofstream>(path, mode);
-    if (!*file) throw BadInput(std::string(variable) + ": cannot write " + path);
-    return file;
+    return path ? std::make_unique<OutputFile>(variable, path, mode) : nullptr;
 }
 
 // The machine behind the platform: what answers the program's ports, interrupt flag and
@@ -105,8 +102,8 @@ std::unique_ptr<Backend> open_backend(Trace* trace) {
 // The files and key script a run is given by the environment, checked before it starts.
 struct Setup {
     std::optional<KeyScript> script;
-    std::unique_ptr<std::ofstream> trace_file;
-    std::unique_ptr<std::ofstream> screen_file;
+    std::unique_ptr<OutputFile> trace_file;
+    std::unique_ptr<OutputFile> screen_file;
 };
 
 Setup read_setup() {
@@ -114,9 +111,13 @@ Setup read_setup() {
     if (const char* keys = std::getenv("VNOTEBOOK_KEYS")) {
         s.script = vnotebook::parse_key_script(keys);
     }
-    s.trace_file = open_output("VNOTEBOOK_TRACE", std::ios::out | std::ios::trunc);
-    s.screen_file = open_output("VNOTEBOOK_SCREEN", std::ios::out | std::ios::app);
+    s.trace_file = open_output("VNOTEBOOK_TRACE", OutputFile::Mode::truncate);
+    s.screen_file = open_output("VNOTEBOOK_SCREEN", OutputFile::Mode::append);
     return s;
+}
+
+std::ostream* stream_of(const std::unique_ptr<OutputFile>& file) {
+    return file ? &file->stream() : nullptr;
 }
 
 // Output that never reached its file fails the run: a batch file must not take an empty or cut
@@ -129,8 +130,8 @@ int with_outputs_checked(int status, const Setup& setup) {
     };
     const Output outputs[] = {
         {"standard output", &std::cout, nullptr},
-        {"VNOTEBOOK_TRACE", setup.trace_file.get(), env("VNOTEBOOK_TRACE")},
-        {"VNOTEBOOK_SCREEN", setup.screen_file.get(), env("VNOTEBOOK_SCREEN")}};
+        {"VNOTEBOOK_TRACE", stream_of(setup.trace_file), env("VNOTEBOOK_TRACE")},
+        {"VNOTEBOOK_SCREEN", stream_of(setup.screen_file), env("VNOTEBOOK_SCREEN")}};
     bool lost = false;
     for (const Output& o : outputs) {
         if (o.stream == nullptr) continue;
@@ -171,7 +172,7 @@ int launch(int argc, char** argv, pc::ProgramEntry entry) {
     std::unique_ptr<Backend> backend;
     try {
         setup = read_setup();
-        if (setup.trace_file) trace = std::make_unique<Trace>(*setup.trace_file);
+        if (setup.trace_file) trace = std::make_unique<Trace>(setup.trace_file->stream());
         backend = open_backend(trace.get());
     } catch (const std::exception& e) {
         std::cerr << "vnotebook: " << e.what() << '\n';
@@ -179,7 +180,7 @@ int launch(int argc, char** argv, pc::ProgramEntry entry) {
     }
     std::unique_ptr<pc::Host> host = pick_host(setup.script);
     std::optional<vnotebook::ScreenRecorder> recorder;
-    if (setup.screen_file) recorder.emplace(*host, *setup.screen_file);
+    if (setup.screen_file) recorder.emplace(*host, setup.screen_file->stream());
     vnotebook::UnlockedWaits front(recorder ? static_cast<pc::Host&>(*recorder) : *host,
                                    [&backend] { backend->release(); });
     backend->set_bell([&front] { front.bell(); });
