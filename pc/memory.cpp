@@ -53,12 +53,24 @@ void Memory::write32(uint32_t linear, uint32_t v) {
     write16(linear + 2, static_cast<uint16_t>(v >> 16));
 }
 
+// A range is copied in pieces that end where the address space wraps round to 0.
 void Memory::read(uint32_t linear, std::span<uint8_t> out) const {
-    for (size_t i = 0; i < out.size(); ++i) out[i] = read8(linear + static_cast<uint32_t>(i));
+    for (size_t i = 0; i < out.size();) {
+        const uint32_t at = (linear + static_cast<uint32_t>(i)) % kMemorySize;
+        const size_t n = std::min<size_t>(out.size() - i, kMemorySize - at);
+        std::memcpy(out.data() + i, bytes_.get() + at, n);
+        i += n;
+    }
 }
 
 void Memory::write(uint32_t linear, std::span<const uint8_t> in) {
-    for (size_t i = 0; i < in.size(); ++i) write8(linear + static_cast<uint32_t>(i), in[i]);
+    for (size_t i = 0; i < in.size();) {
+        const uint32_t at = (linear + static_cast<uint32_t>(i)) % kMemorySize;
+        const size_t n = std::min<size_t>(in.size() - i, kMemorySize - at);
+        if (at < kRomBase)
+            std::memcpy(bytes_.get() + at, in.data() + i, std::min<size_t>(n, kRomBase - at));
+        i += n;
+    }
 }
 
 std::span<uint8_t> Memory::view(FarPtr p, size_t n) {

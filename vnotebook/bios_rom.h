@@ -16,6 +16,8 @@ struct RomIdentity {
     std::string maker;      // base board: first string
     std::string board;      // base board: second string, the product
     std::string signature;  // platform record, padded with blanks to three characters
+
+    friend bool operator==(const RomIdentity&, const RomIdentity&) = default;
 };
 
 // smbios.present, smbios.maker, smbios.board, rom.signature of the machine.

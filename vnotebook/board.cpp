@@ -1,6 +1,9 @@
 #include "vnotebook/board.h"
 
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "pc/ports.h"
 #include "vnotebook/bios_rom.h"
@@ -8,6 +11,18 @@
 #include "vnotebook/properties.h"
 
 namespace vnotebook {
+
+namespace {
+
+// The ROM of the identity laid out last: the runs of a process (tests, fuzz targets) are
+// mostly on machines of one identity, and the layout writes 64 KiB.
+const std::vector<uint8_t>& bios_rom(const RomIdentity& id) {
+    thread_local std::optional<std::pair<RomIdentity, std::vector<uint8_t>>> last;
+    if (!last || last->first != id) last.emplace(id, build_bios_rom(id));
+    return last->second;
+}
+
+}  // namespace
 
 Board::Board(Machine& machine, pc::Trace* trace)
     : machine_(machine),
@@ -36,7 +51,7 @@ Board::~Board() {
 }
 
 void Board::attach(pc::Memory& memory) {
-    memory.load_rom(pc::kRomBase, build_bios_rom(rom_identity(machine_)));
+    memory.load_rom(pc::kRomBase, bios_rom(rom_identity(machine_)));
 }
 
 // Port EDh and every other unclaimed port fall through here: they cost the bus cycle only.

@@ -34,6 +34,8 @@ class FaultPlan {
 
     // The code request fails with this time, if it fails; counts the failure.
     std::optional<uint8_t> take(std::string_view request);
+    // No request fails in this run.
+    bool empty() const { return rules_.empty(); }
 
   private:
     struct Rule {

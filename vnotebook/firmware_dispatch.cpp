@@ -28,6 +28,7 @@ std::optional<std::string> selector_text(Selector selector, const pc::Regs& regs
 // A planned failure of the whole function (fail.E845) comes before one of its request
 // (fail.E845.1); only the one that fires is counted.
 std::optional<uint8_t> planned_failure(FaultPlan& faults, const Service& s, const pc::Regs& regs) {
+    if (faults.empty()) return std::nullopt;  // spares naming every request of a busy run
     const std::string function = format_hex(s.ax, 4);
     if (const auto ah = faults.take(function)) return ah;
     if (const auto selector = selector_text(s.selector, regs))

@@ -25,10 +25,14 @@ struct BadInput : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+struct MachineImage;
+
 class Machine {
   public:
     // A machine built from a built-in profile, held in memory only.
     static std::unique_ptr<Machine> in_memory(std::string_view profile = "default");
+    // One held in memory from an image (a profile's, made once for many machines).
+    static std::unique_ptr<Machine> in_memory(MachineImage image);
     // The machine directory DIR, created from `default` (or the profile given) on first use.
     static std::unique_ptr<Machine> open_directory(const std::string& dir,
                                                    std::string_view profile_if_new = "default");

@@ -1,6 +1,7 @@
 // The machine held in memory alone, for in-process tests: the same checks as a machine
 // directory, nothing on disk.
 #include <stdexcept>
+#include <utility>
 
 #include "vnotebook/machine_store.h"
 #include "vnotebook/profiles.h"
@@ -47,7 +48,11 @@ class MemoryMachine : public Machine {
 }  // namespace
 
 std::unique_ptr<Machine> Machine::in_memory(std::string_view profile) {
-    return std::make_unique<MemoryMachine>(profile_image(profile));
+    return in_memory(profile_image(profile));
+}
+
+std::unique_ptr<Machine> Machine::in_memory(MachineImage image) {
+    return std::make_unique<MemoryMachine>(std::move(image));
 }
 
 }  // namespace vnotebook
