@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::fresh_directory();
     const fuzz::RunPlan plan = fuzz::command_line_plan(fuzz::as_text(data, size), 12, 400);
     for (pc::ProgramEntry entry : {dovel::main, dovel::main14}) {
-        auto machine = vnotebook::Machine::in_memory(kProfiles[size % kProfiles.size()]);
+        auto machine = fuzz::machine(kProfiles[size % kProfiles.size()]);
         const auto o = fuzz::run(*machine, entry, "dovel", plan);
         // Without arguments the menu runs, and its pages store without a word.
         if (!plan.args.empty() && !announces_a_store(o.console) && o.after != o.before)

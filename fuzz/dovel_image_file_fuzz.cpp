@@ -9,7 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::fresh_directory();
     fuzz::put_file("ESCD.DAT", fuzz::as_text(data, size));
-    auto machine = vnotebook::Machine::in_memory();
+    auto machine = fuzz::machine();
     const auto o = fuzz::run(*machine, dovel::main, "dovel", {{"--loadfromfile"}, "Enter"});
     const bool stored = o.console.find("from ESCD.DAT successfully") != std::string::npos;
     if (stored != (size >= 256)) fuzz::fail("an image was taken or refused by the wrong rule");

@@ -11,19 +11,56 @@
 
 #include "vnotebook/board.h"
 #include "vnotebook/key_script.h"
+#include "vnotebook/profiles.h"
 #include "vnotebook/script_host.h"
 
 namespace fuzz {
 
 namespace {
 
-const std::filesystem::path& scratch() {
-    static const std::filesystem::path dir = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "fuzz.XXXXXX").string();
+// Removes everything in dir, whatever a run left there (files it made read-only too).
+void empty(const std::filesystem::path& dir) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+        std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ec);
+        std::filesystem::remove_all(entry.path(), ec);
+    }
+}
+
+// Where the scratch directory goes: a memory file system where the system has one, since
+// every run creates and deletes files and a disk file system searches its inode tables for
+// each new file (most of a run's time there), else the temporary directory.
+std::filesystem::path scratch_parent() {
+    const std::filesystem::path shm = "/dev/shm";
+    std::error_code ec;
+    if (std::filesystem::is_directory(shm, ec) && ::access(shm.c_str(), W_OK | X_OK) == 0)
+        return shm;
+    return std::filesystem::temp_directory_path();
+}
+
+// Made on first use and removed with everything in it when the process ends.
+class ScratchDirectory {
+  public:
+    ScratchDirectory() {
+        std::string pattern = (scratch_parent() / "fuzz.XXXXXX").string();
         if (!mkdtemp(pattern.data())) fail("cannot make the scratch directory");
-        return std::filesystem::path(pattern);
-    }();
-    return dir;
+        path_ = pattern;
+    }
+    ~ScratchDirectory() {
+        empty(path_);
+        std::error_code ec;
+        std::filesystem::remove(path_, ec);
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+const std::filesystem::path& scratch() {
+    static const ScratchDirectory dir;
+    return dir.path();
 }
 
 vnotebook::KeyScript script_or_none(const std::string& keys) {
@@ -49,17 +86,20 @@ class WorkingDirectory {
 
 }  // namespace
 
+std::unique_ptr<vnotebook::Machine> machine(std::string_view profile) {
+    static std::map<std::string, vnotebook::MachineImage, std::less<>> images;
+    auto it = images.find(profile);
+    if (it == images.end())
+        it = images.emplace(std::string(profile), vnotebook::profile_image(profile)).first;
+    return vnotebook::Machine::in_memory(it->second);
+}
+
 std::string scratch_path(const std::string& name) {
     return (scratch() / name).string();
 }
 
 void fresh_directory() {
-    for (const auto& entry : std::filesystem::directory_iterator(scratch())) {
-        std::error_code ec;
-        std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ec);
-        std::filesystem::remove_all(entry.path(), ec);
-    }
+    empty(scratch());
 }
 
 void put_file(const std::string& name, std::string_view bytes) {
@@ -78,7 +118,7 @@ Outcome run(vnotebook::Machine& machine, pc::ProgramEntry entry, std::string_vie
 
     Outcome outcome;
     outcome.before = machine.area();
-    outcome.properties_before = machine.properties();
+    if (plan.properties) outcome.properties_before = machine.properties();
     std::istringstream in(plan.input);
     std::ostringstream out, err, console;
     {
@@ -90,7 +130,7 @@ Outcome run(vnotebook::Machine& machine, pc::ProgramEntry entry, std::string_vie
         outcome.status = pc::run_program(pc, entry, static_cast<int>(words.size()), argv.data());
     }
     outcome.after = machine.area();
-    outcome.properties_after = machine.properties();
+    if (plan.properties) outcome.properties_after = machine.properties();
     outcome.console = console.str();
     outcome.out = out.str();
     outcome.err = err.str();

@@ -24,6 +24,7 @@ struct Outcome {
     std::string err;
     vnotebook::Area before{};  // the area when the run began
     vnotebook::Area after{};   // and when it ended
+    // Filled only when the plan asks for them (RunPlan::properties).
     std::map<std::string, std::string> properties_before, properties_after;
 };
 
@@ -33,7 +34,11 @@ struct RunPlan {
     std::string input = {};              // standard input
     // Called after the firmware laid out the ROM and before the program starts.
     std::function<void(pc::Memory&)> prepare_memory = {};
+    bool properties = false;  // the outcome carries the machine's properties before and after
 };
+
+// A fresh in-memory machine of a built-in profile; the profile is read once per process.
+std::unique_ptr<vnotebook::Machine> machine(std::string_view profile = "default");
 
 // Runs entry on machine with the scratch directory as its working directory (which is not
 // emptied: the caller puts the run's files there first, after fresh_directory()), and goes

@@ -21,12 +21,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* command = kCommands[data[0] % kCommands.size()];
     const char* type = kTypes[(data[0] / kCommands.size()) % kTypes.size()];
     fuzz::RunPlan plan{{command, type, "ARG.TXT"}};
+    plan.properties = true;
     if (std::string_view(command) == "generate") {
         plan.input = body;
     } else {
         fuzz::put_file("ARG.TXT", body);
     }
-    auto machine = vnotebook::Machine::in_memory();
+    auto machine = fuzz::machine();
     const auto o = fuzz::run(*machine, kaldor::main, "kaldor", plan);
     if (o.status != 0 && std::string_view(command) == "write" &&
         o.properties_after != o.properties_before)

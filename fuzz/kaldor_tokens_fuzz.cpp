@@ -46,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         words.erase(words.begin());
     }
     plan.args = words;
-    auto machine = vnotebook::Machine::in_memory();
+    plan.properties = true;
+    auto machine = fuzz::machine();
     const auto o = fuzz::run(*machine, kaldor::main, "kaldor", plan);
 
     if (plan.args.empty() &&

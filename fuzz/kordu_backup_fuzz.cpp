@@ -9,7 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::fresh_directory();
     fuzz::put_file("F.BIN", fuzz::as_text(data, size));
-    auto machine = vnotebook::Machine::in_memory();
+    auto machine = fuzz::machine();
     const std::string answer = size % 2 ? "Y" : "n";
     const auto o = fuzz::run(*machine, kordu::main, "kordu",
                              {{}, "Enter Enter r \"F.BIN\" Enter " + answer + " x Esc q"});

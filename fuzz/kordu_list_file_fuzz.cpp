@@ -5,7 +5,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::fresh_directory();
     fuzz::put_file("LIST.TXT", fuzz::as_text(data, size));
-    auto machine = vnotebook::Machine::in_memory();
+    auto machine = fuzz::machine();
     const auto o = fuzz::run(*machine, kordu::main, "kordu", {{"/Wf", "LIST.TXT"}});
     if (o.status != 0 && o.after != o.before) fuzz::fail("a refused list file changed the store");
     return 0;

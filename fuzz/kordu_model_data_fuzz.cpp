@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::fresh_directory();
     // Up to 1 MiB: past what conventional memory can hold, so the allocation can fail too.
     const uint32_t model_size = le24(data) & 0xFFFFF, signature = le24(data + 3);
-    auto machine = vnotebook::Machine::in_memory();
+    auto machine = fuzz::machine();
     try {
         machine->set("model.size", hex(model_size));
         machine->set("model.signature", signature == 0xFFFFFF ? "none" : hex(signature));

@@ -33,8 +33,8 @@ std::vector<fs::path> inputs(const std::vector<fs::path>& args) {
     return files;
 }
 
-// The targets' scratch directories go under a temporary directory of this run, removed at
-// the end.
+// A target's scratch directory made under the temporary directory (where the system has no
+// memory file system for it) goes under one of this run's, removed at the end.
 class OwnTemporaryDirectory {
   public:
     OwnTemporaryDirectory() {

@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 rom.begin() + (vnotebook::kSmbiosEntry - pc::kRomBase));
     fuzz::RunPlan plan{{"/RD", "00", "00"}};
     plan.prepare_memory = [&rom](pc::Memory& memory) { memory.load_rom(pc::kRomBase, rom); };
-    auto machine = vnotebook::Machine::in_memory();
+    auto machine = fuzz::machine();
     const auto o = fuzz::run(*machine, tesskar::main, "tesskar", plan);
     const bool refused = o.console == "This utility is not used on this platform!";
     if (refused != (o.status == 1)) fuzz::fail("the board check and its exit status disagree");

@@ -8,7 +8,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::quick_controller_waits();
     fuzz::fresh_directory();
     const fuzz::RunPlan plan = fuzz::command_line_plan(fuzz::as_text(data, size), 6, 600);
-    auto machine = vnotebook::Machine::in_memory();
+    auto machine = fuzz::machine();
     const auto o = fuzz::run(*machine, tesskar::main, "tesskar", plan);
     // The usage page comes instead of a command with a bad operand: nothing is written then.
     const bool usage = o.console.find("Usage: TESSKAR") != std::string::npos;
