@@ -1,5 +1,7 @@
 #include "tesskar/platform_check.h"
 
+#include <cstring>
+
 #include "pc/text.h"
 #include "tesskar/console.h"
 #include "tesskar/settings.h"
@@ -24,6 +26,20 @@ class RomReader {
     }
     uint8_t byte(uint32_t address) const { return memory_.read8(address); }
 
+    // The first address from address (inside memory) on whose byte is not zero, or the end.
+    uint32_t after_zeros(uint32_t address) const {
+        const auto bytes = memory_.view(far(address), pc::kMemorySize - address);
+        // A block at a time while all of it is zero: a walk can cross most of the address
+        // space.
+        static constexpr uint8_t kZeros[4096] = {};
+        size_t n = 0;
+        while (n + sizeof kZeros <= bytes.size() &&
+               std::memcmp(bytes.data() + n, kZeros, sizeof kZeros) == 0)
+            n += sizeof kZeros;
+        while (n < bytes.size() && bytes[n] == 0) ++n;
+        return address + static_cast<uint32_t>(n);
+    }
+
     // The first address of the segment where the anchor starts.
     std::optional<uint32_t> find_anchor() const { return find(pc::kRomBase, kSegmentEnd, kAnchor); }
 
@@ -38,12 +54,14 @@ class RomReader {
     }
 
   private:
+    static pc::FarPtr far(uint32_t address) {
+        return {static_cast<uint16_t>(address / 16), static_cast<uint16_t>(address % 16)};
+    }
+
     // Where what first starts between from and end, searched in one pass over the bytes.
     std::optional<uint32_t> find(uint32_t from, uint32_t end, std::string_view what) const {
         if (from >= end) return std::nullopt;
-        const auto bytes = memory_.view(
-            pc::FarPtr{static_cast<uint16_t>(from / 16), static_cast<uint16_t>(from % 16)},
-            end - from);
+        const auto bytes = memory_.view(far(from), end - from);
         const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         const size_t at = text.find(what);
         if (at == std::string_view::npos) return std::nullopt;
@@ -68,6 +86,12 @@ std::optional<std::string> board_identifier(const pc::Memory& memory) {
     uint32_t at = memory.read32(*entry + kTableAddressField);
     while (rom.fits(at, 2)) {
         const uint8_t type = rom.byte(at), length = rom.byte(at + 1);
+        if (type == 0 && length == 0) {
+            // Zero bytes are a chain of empty structures of two bytes, each closed by the
+            // pair of zeros that follows its header: the whole chain is stepped over at once.
+            at += (rom.after_zeros(at) - at) / 2 * 2;
+            continue;
+        }
         if (type == kEndOfTableType) return std::nullopt;
         if (!rom.fits(at, length)) return std::nullopt;
         if (type == kBaseBoardType) {

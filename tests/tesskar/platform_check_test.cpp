@@ -56,6 +56,17 @@ TEST(BoardIdentifier, WalksPastStructuresWithAndWithoutStrings) {
               "TS21");
 }
 
+TEST(BoardIdentifier, ZeroBytesWalkAsEmptyStructuresOfTwoBytes) {
+    // Each pair of zeros is a structure of type 0 and length 0 that its own string set's end
+    // closes: an even run lands on the board, an odd one reads its type as a length.
+    const Bytes table = kBoard + kEnd;
+    EXPECT_EQ(identify(0xF0000, entry_point(0xF8000), 0xF8000, Bytes(0x400, 0) + table), "TS21");
+    EXPECT_EQ(identify(0xF0000, entry_point(0xF8000), 0xF8000, Bytes(0x401, 0) + table),
+              std::nullopt);
+    // A table address in the zeros of conventional memory: the walk crosses them into the ROM.
+    EXPECT_EQ(identify(0xF0000, entry_point(0x01000), 0xF8000, table), std::nullopt);
+}
+
 TEST(BoardIdentifier, HostileTablesAreRefusedNotFollowed) {
     struct Case {
         const char* what;
