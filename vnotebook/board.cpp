@@ -24,13 +24,16 @@ const std::vector<uint8_t>& bios_rom(const RomIdentity& id) {
 
 }  // namespace
 
-Board::Board(Machine& machine, pc::Trace* trace)
+Board::Board(Machine& machine, pc::Trace* trace) : Board(machine, trace, machine.properties()) {}
+
+Board::Board(Machine& machine, pc::Trace* trace,
+             const std::map<std::string, std::string>& properties)
     : machine_(machine),
       trace_(trace),
-      faults_(machine),
+      faults_(properties),
       ec_(machine, property_value<EcFault>(machine, "ec.fault"),
           property_value<HexNumber>(machine, "ec.latency").value),
-      pci_(machine),
+      pci_(properties),
       timer_(clock_, [this](uint64_t started, unsigned hz, unsigned ms) { beep(started, hz, ms); }),
       ports_{{{pc::ports::kEcCommand, &ec_},
               {pc::ports::kEcData, &ec_},

@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <string>
 #include <utility>
 
 #include "pc/hardware.h"
@@ -46,6 +48,8 @@ class Board final : public pc::Hardware {
     const KeyboardController& keyboard_controller() const { return keyboard_; }
 
   private:
+    // The settings read from one copy of the machine's properties.
+    Board(Machine& machine, pc::Trace* trace, const std::map<std::string, std::string>& properties);
     Device* device_at(uint16_t port) const;
     void beep(uint64_t started, unsigned hz, unsigned ms);
 

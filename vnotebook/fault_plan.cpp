@@ -49,8 +49,8 @@ std::span<const PropertySpec> fault_plan_properties() {
     return kProperties;
 }
 
-FaultPlan::FaultPlan(const Machine& machine) {
-    for (const auto& [key, value] : machine.properties()) {
+FaultPlan::FaultPlan(const std::map<std::string, std::string>& properties) {
+    for (const auto& [key, value] : properties) {
         if (!key.starts_with(kPrefix)) continue;
         const auto failure = Failure::parse(value);
         if (!failure) throw BadInput(key + ": bad value '" + value + "' (AH or AH/N)");

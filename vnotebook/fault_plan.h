@@ -30,7 +30,9 @@ class FaultPlan {
   public:
     FaultPlan() = default;
     // Reads every fail.* property; throws BadInput for a malformed value.
-    explicit FaultPlan(const Machine& machine);
+    explicit FaultPlan(const Machine& machine) : FaultPlan(machine.properties()) {}
+    // The same from the machine's properties already read, by name.
+    explicit FaultPlan(const std::map<std::string, std::string>& properties);
 
     // The code request fails with this time, if it fails; counts the failure.
     std::optional<uint8_t> take(std::string_view request);

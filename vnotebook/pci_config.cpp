@@ -102,10 +102,11 @@ std::span<const PropertySpec> pci_config_properties() {
     return kProperties;
 }
 
-PciConfig::PciConfig(const Machine& machine, uint16_t address_port, uint16_t data_port)
+PciConfig::PciConfig(const std::map<std::string, std::string>& properties, uint16_t address_port,
+                     uint16_t data_port)
     : address_port_(address_port), data_port_(data_port) {
     std::map<uint32_t, std::optional<PciIds>> ids, subsystems;
-    for (const auto& [key, value] : machine.properties()) {
+    for (const auto& [key, value] : properties) {
         if (!key.starts_with(kPrefix)) continue;
         const auto k = PciKey::parse(key);
         if (!k) throw BadInput(key + ": not a device address (pci.BB:DD.F)");

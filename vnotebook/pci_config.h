@@ -50,6 +50,11 @@ class PciConfig final : public Device {
     // Reads the devices from the machine's properties once, at the start of a run; throws
     // BadInput for a malformed one.
     explicit PciConfig(const Machine& machine, uint16_t address_port = pc::ports::kPciAddress,
+                       uint16_t data_port = pc::ports::kPciData)
+        : PciConfig(machine.properties(), address_port, data_port) {}
+    // The same from the machine's properties already read, by name.
+    explicit PciConfig(const std::map<std::string, std::string>& properties,
+                       uint16_t address_port = pc::ports::kPciAddress,
                        uint16_t data_port = pc::ports::kPciData);
 
     uint8_t read8(uint16_t) override { return kFloating8; }

@@ -229,7 +229,7 @@ void PropertyValues::set(std::string_view key, std::string_view value) {
 std::map<std::string, std::string> PropertyValues::all() const {
     std::map<std::string, std::string> out = values_;
     for (const Property& p : all_properties())
-        if (!p.family) out.emplace(p.name, p.default_value);
+        if (!p.family) out.try_emplace(p.name, p.default_value);
     return out;
 }
 
