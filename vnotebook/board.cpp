@@ -1,6 +1,5 @@
 #include "vnotebook/board.h"
 
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,12 +13,16 @@ namespace vnotebook {
 
 namespace {
 
-// The ROM of the identity laid out last: the runs of a process (tests, fuzz targets) are
-// mostly on machines of one identity, and the layout writes 64 KiB.
+// The ROMs of the last few identities laid out: the runs of a process (tests, fuzz targets)
+// are on machines of few identities, and a layout writes 64 KiB.
 const std::vector<uint8_t>& bios_rom(const RomIdentity& id) {
-    thread_local std::optional<std::pair<RomIdentity, std::vector<uint8_t>>> last;
-    if (!last || last->first != id) last.emplace(id, build_bios_rom(id));
-    return last->second;
+    constexpr size_t kKept = 4;
+    thread_local std::vector<std::pair<RomIdentity, std::vector<uint8_t>>> laid_out;
+    for (const auto& [known, image] : laid_out)
+        if (known == id) return image;
+    std::vector<uint8_t> image = build_bios_rom(id);
+    if (laid_out.size() == kKept) laid_out.erase(laid_out.begin());
+    return laid_out.emplace_back(id, std::move(image)).second;
 }
 
 }  // namespace
