@@ -62,6 +62,12 @@ TEST(Memory, SpansCopyBytesAndReadAcrossTheWrap) {
     m.write8(0, 9);
     m.read(0xFFFFF, wrapped);
     EXPECT_EQ(wrapped[1], 9);
+
+    // A write from the ROM's end goes on at address 0 and a read from there comes back.
+    m.write(0xFFFFE, in);
+    std::array<uint8_t, 2> at_zero{};
+    m.read(0x100000, at_zero);
+    EXPECT_EQ(at_zero, (std::array<uint8_t, 2>{3, 4}));
 }
 
 TEST(Memory, ViewReachesTheBytesAndRefusesToWrap) {
