@@ -6,6 +6,7 @@
 #include <new>
 
 #include "pc/ports.h"
+#include "pc/shared_library.h"
 
 namespace hardware {
 
@@ -18,6 +19,43 @@ constexpr uint32_t kZeroFlag = 0x0040;
 constexpr uint32_t kInterruptFlag = 0x0200;
 constexpr uint32_t kReservedFlag = 0x0002;
 constexpr uint32_t kAllOnes = 0xFFFFFFFFu;
+
+// clang-format off
+#define HARDWARE_EMULATOR_FUNCTIONS(X)                                                         \
+    X(x86emu_new) X(x86emu_done) X(x86emu_run) X(x86emu_stop) X(x86emu_set_code_handler)      \
+    X(x86emu_set_memio_handler) X(x86emu_set_seg_register)
+// clang-format on
+
+struct Emulator {
+#define HARDWARE_EMULATOR_MEMBER(name) decltype(&::name) name = nullptr;
+    HARDWARE_EMULATOR_FUNCTIONS(HARDWARE_EMULATOR_MEMBER)
+#undef HARDWARE_EMULATOR_MEMBER
+};
+
+#if VNB_LIBRARIES_LINKED
+// The static build names libx86emu to the loader, as the library it could not link in.
+constexpr const char* kEmulatorSoname = nullptr;
+#define HARDWARE_EMULATOR_BIND(name) api.name = &::name;
+#else
+constexpr const char* kEmulatorSoname = "libx86emu.so.3";
+#define HARDWARE_EMULATOR_BIND(name) library.bind(api.name, #name);
+#endif
+
+struct LoadedEmulator {
+    pc::SharedLibrary library{kEmulatorSoname};
+    Emulator api;
+
+    LoadedEmulator() { HARDWARE_EMULATOR_FUNCTIONS(HARDWARE_EMULATOR_BIND) }
+};
+
+const LoadedEmulator& loaded_emulator() {
+    static const LoadedEmulator emulator;
+    return emulator;
+}
+
+const Emulator& emulator() {
+    return loaded_emulator().api;
+}
 
 // What the emulator's callbacks reach.
 struct Context {
@@ -73,7 +111,7 @@ void port_out(x86emu_t* emu, Context& c, uint16_t port, uint32_t v, unsigned bit
     if (covers_smi_port(port, bits)) {
         c.end.how = BiosCallEnd::How::smi_held;
         c.end.smi_value = static_cast<uint8_t>(v >> (8 * (pc::ports::kSmiCommand - port)));
-        x86emu_stop(emu);
+        emulator().x86emu_stop(emu);
         return;
     }
     switch (bits) {
@@ -103,7 +141,7 @@ int returned_to_stub(x86emu_t* emu) {
 }
 
 struct EmulatorDone {
-    void operator()(x86emu_t* emu) const { x86emu_done(emu); }
+    void operator()(x86emu_t* emu) const { emulator().x86emu_done(emu); }
 };
 
 void load_registers(x86emu_t* emu, const pc::Regs& r) {
@@ -114,10 +152,10 @@ void load_registers(x86emu_t* emu, const pc::Regs& r) {
     emu->x86.R_ESI = r.si.e;
     emu->x86.R_EDI = r.di.e;
     emu->x86.R_EFLG = kReservedFlag | kInterruptFlag;
-    x86emu_set_seg_register(emu, emu->x86.R_DS_SEL, r.ds);
-    x86emu_set_seg_register(emu, emu->x86.R_ES_SEL, r.es);
-    x86emu_set_seg_register(emu, emu->x86.R_SS_SEL, 0);
-    x86emu_set_seg_register(emu, emu->x86.R_CS_SEL, 0);
+    emulator().x86emu_set_seg_register(emu, emu->x86.R_DS_SEL, r.ds);
+    emulator().x86emu_set_seg_register(emu, emu->x86.R_ES_SEL, r.es);
+    emulator().x86emu_set_seg_register(emu, emu->x86.R_SS_SEL, 0);
+    emulator().x86emu_set_seg_register(emu, emu->x86.R_CS_SEL, 0);
     emu->x86.R_ESP = BiosCall::kStackTop;
     emu->x86.R_EIP = BiosCall::kStubOffset;
 }
@@ -143,14 +181,15 @@ BiosCallEnd BiosCall::call(uint8_t vector, pc::Regs& regs, pc::Memory& memory) {
 
     BiosCallEnd end;
     Context context{memory, bus_, end};
-    const std::unique_ptr<x86emu_t, EmulatorDone> emu(x86emu_new(X86EMU_PERM_RWX, X86EMU_PERM_RW));
+    const std::unique_ptr<x86emu_t, EmulatorDone> emu(
+        emulator().x86emu_new(X86EMU_PERM_RWX, X86EMU_PERM_RW));
     if (!emu) throw std::bad_alloc();
     emu->_private = &context;
-    x86emu_set_memio_handler(emu.get(), memio);
-    x86emu_set_code_handler(emu.get(), returned_to_stub);
+    emulator().x86emu_set_memio_handler(emu.get(), memio);
+    emulator().x86emu_set_code_handler(emu.get(), returned_to_stub);
     load_registers(emu.get(), regs);
     emu->max_instr = cap_;
-    x86emu_run(emu.get(), X86EMU_RUN_MAX_INSTR | X86EMU_RUN_LOOP);
+    emulator().x86emu_run(emu.get(), X86EMU_RUN_MAX_INSTR | X86EMU_RUN_LOOP);
     end.instructions = emu->x86.R_TSC;
 
     if (end.how == BiosCallEnd::How::returned && !returned_to_stub(emu.get()))
@@ -162,6 +201,10 @@ BiosCallEnd BiosCall::call(uint8_t vector, pc::Regs& regs, pc::Memory& memory) {
     }
     store_registers(emu.get(), regs);
     return end;
+}
+
+std::string BiosCall::emulator_missing() {
+    return loaded_emulator().library.error();
 }
 
 }  // namespace hardware

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "hardware/port_bus.h"
 #include "pc/memory.h"
@@ -39,6 +40,10 @@ class BiosCall {
         : bus_(bus), cap_(instruction_cap) {}
 
     BiosCallEnd call(uint8_t vector, pc::Regs& regs, pc::Memory& memory);
+
+    // libx86emu is opened when a machine is first opened on the hardware, not at every start:
+    // empty when it can be used, else why not.
+    static std::string emulator_missing();
 
   private:
     PortBus& bus_;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "hardware/bios_call.h"
 #include "hardware/linux_ports.h"
 #include "hardware/smbios_placement.h"
 
@@ -28,6 +29,8 @@ bool writes_allowed_by_environment() {
 std::unique_ptr<RealMachine> open_real_machine(pc::Trace* trace, const FirmwarePaths& paths) {
     LowMemory low = read_firmware(paths);
     if (const auto why = LinuxPorts::gain_access()) throw HardwareDenied(*why);
+    if (const std::string why = BiosCall::emulator_missing(); !why.empty())
+        throw HardwareDenied(why);
     MachineOptions options;
     options.allow_writes = writes_allowed_by_environment();
     options.trace = trace;

@@ -1,12 +1,11 @@
 #include "terminal/screen_painter.h"
 
-#include <curses.h>
-
 #include <algorithm>
 #include <string>
 #include <utility>
 
 #include "pc/cp437.h"
+#include "terminal/curses_library.h"
 
 namespace terminal {
 
@@ -76,8 +75,9 @@ CellStyle style_for(uint8_t attr, bool blink_enabled, int colours) {
 ScreenPainter::ScreenPainter(bool utf8) : utf8_(utf8), pairs_(kCombinations, 0) {}
 
 void ScreenPainter::start() {
-    if (!has_colors() || start_color() == ERR) return;
-    colours_ = COLORS;
+    const Curses& c = loaded_curses();
+    if (!c.has_colors() || c.start_color() == ERR) return;
+    colours_ = *c.colors;
     valid_ = false;
 }
 
@@ -85,24 +85,26 @@ void ScreenPainter::invalidate() {
     valid_ = false;
     too_small_ = false;
     cursor_visibility_ = -1;
-    clearok(curscr, TRUE);
+    const Curses& c = loaded_curses();
+    c.clearok(*c.curscr, TRUE);
 }
 
 void ScreenPainter::paint(const pc::Screen& screen) {
+    const Curses& c = loaded_curses();
     int rows = 0, cols = 0;
-    getmaxyx(stdscr, rows, cols);
+    getmaxyx(*c.stdscr, rows, cols);
     if (rows < pc::Screen::kRows || cols < pc::Screen::kCols) {
         paint_too_small(rows, cols);
     } else {
         paint_cells(screen);
         show_cursor(screen);
     }
-    refresh();
+    c.refresh();
 }
 
 void ScreenPainter::paint_cells(const pc::Screen& screen) {
     if (too_small_ || screen.blink() != blink_) valid_ = false;
-    if (too_small_) erase();
+    if (too_small_) loaded_curses().erase();
     too_small_ = false;
     blink_ = screen.blink();
     for (int r = 0; r < pc::Screen::kRows; ++r) {
@@ -121,16 +123,18 @@ void ScreenPainter::paint_too_small(int rows, int cols) {
     if (too_small_) return;
     too_small_ = true;
     valid_ = false;
-    erase();
+    const Curses& c = loaded_curses();
+    c.erase();
     const std::string message = "This program needs a terminal of at least 80x25; this one is " +
                                 std::to_string(cols) + "x" + std::to_string(rows) + ".";
     const std::vector<std::string> lines = wrapped(message, cols);
     const int top = std::max(0, rows / 2 - static_cast<int>(lines.size()) / 2);
     for (int i = 0; i < static_cast<int>(lines.size()) && top + i < rows; ++i) {
         const int width = static_cast<int>(lines[i].size());
-        mvaddnstr(top + i, (cols - width) / 2, lines[i].c_str(), width);
+        if (c.wmove(*c.stdscr, top + i, (cols - width) / 2) != ERR)
+            c.waddnstr(*c.stdscr, lines[i].c_str(), width);
     }
-    curs_set(0);
+    c.curs_set(0);
     cursor_visibility_ = 0;
 }
 
@@ -143,27 +147,31 @@ void ScreenPainter::draw_cell(int row, int col, pc::Cell cell, bool blink_enable
     const wchar_t glyph[2] = {utf8_ ? static_cast<wchar_t>(pc::cp437::to_unicode(cell.ch))
                                     : static_cast<wchar_t>(pc::cp437::to_ascii(cell.ch)),
                               L'\0'};
+    const Curses& c = loaded_curses();
     cchar_t cc;
-    setcchar(&cc, glyph, attrs, pair_for(style), nullptr);
+    c.setcchar(&cc, glyph, attrs, pair_for(style), nullptr);
     // The bottom-right cell cannot advance the cursor; curses reports that but draws it.
-    mvadd_wch(row, col, &cc);
+    if (c.wmove(*c.stdscr, row, col) != ERR) c.wadd_wch(*c.stdscr, &cc);
 }
 
 short ScreenPainter::pair_for(const CellStyle& style) {
     if (style.fg < 0) return 0;
     if (style.fg == COLOR_WHITE && style.bg == COLOR_BLACK) return 0;  // curses' own pair
     short& pair = pairs_[style.fg * 16 + style.bg];
-    if (pair == 0 && next_pair_ < COLOR_PAIRS && init_pair(next_pair_, style.fg, style.bg) == OK)
+    const Curses& c = loaded_curses();
+    if (pair == 0 && next_pair_ < *c.color_pairs &&
+        c.init_pair(next_pair_, style.fg, style.bg) == OK)
         pair = next_pair_++;
     return pair;
 }
 
 void ScreenPainter::show_cursor(const pc::Screen& screen) {
-    move(screen.cursor_row(), screen.cursor_col());
+    const Curses& c = loaded_curses();
+    c.move(screen.cursor_row(), screen.cursor_col());
     const int visibility = cursor_visibility(screen.cursor_shape());
     if (visibility == cursor_visibility_) return;
     cursor_visibility_ = visibility;
-    curs_set(visibility);
+    c.curs_set(visibility);
 }
 
 }  // namespace terminal

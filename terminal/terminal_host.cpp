@@ -1,6 +1,5 @@
 #include "terminal/terminal_host.h"
 
-#include <curses.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +12,7 @@
 #include "pc/key_codes.h"
 #include "pc/screen.h"
 #include "terminal/capabilities.h"
+#include "terminal/curses_library.h"
 #include "terminal/key_map.h"
 #include "terminal/screen_painter.h"
 #include "terminal/screen_text.h"
@@ -86,19 +86,20 @@ bool TerminalHost::start_curses() {
     if (curses_) return true;
     std::cout.flush();
     guard_.emplace(terminal_fd());
-    curses_ = tty_ ? newterm(nullptr, tty_.get(), tty_.get()) : newterm(nullptr, stdout, stdin);
+    const Curses& c = loaded_curses();
+    curses_ = tty_ ? c.newterm(nullptr, tty_.get(), tty_.get()) : c.newterm(nullptr, stdout, stdin);
     if (!curses_) {
         guard_.reset();
         return false;
     }
     guard_->arm();
-    cbreak();  // Ctrl-C still interrupts
-    noecho();
-    nonl();
-    intrflush(stdscr, FALSE);
-    keypad(stdscr, TRUE);
-    meta(stdscr, TRUE);
-    set_escdelay(kEscapeDelayMs);
+    c.cbreak();  // Ctrl-C still interrupts
+    c.noecho();
+    c.nonl();
+    c.intrflush(*c.stdscr, FALSE);
+    c.keypad(*c.stdscr, TRUE);
+    c.meta(*c.stdscr, TRUE);
+    c.set_escdelay(kEscapeDelayMs);
     painter_.start();
     painted_version_.reset();
     return true;
@@ -106,8 +107,9 @@ bool TerminalHost::start_curses() {
 
 void TerminalHost::stop_curses() {
     if (!curses_) return;
-    endwin();
-    delscreen(curses_);
+    const Curses& c = loaded_curses();
+    c.endwin();
+    c.delscreen(curses_);
     curses_ = nullptr;
     guard_.reset();
 }
@@ -120,10 +122,11 @@ void TerminalHost::paint(const pc::Screen& screen) {
 }
 
 Input TerminalHost::read(bool wait) {
-    timeout(wait ? -1 : 0);
+    const Curses& lib = loaded_curses();
+    lib.wtimeout(*lib.stdscr, wait ? -1 : 0);
     wint_t c = 0;
     errno = 0;
-    switch (get_wch(&c)) {
+    switch (lib.wget_wch(*lib.stdscr, &c)) {
         case KEY_CODE_YES:
             if (c == KEY_RESIZE) return {Input::resized};
             return as_input(bios_code_for_function_key(static_cast<int>(c)));
@@ -139,14 +142,15 @@ Input TerminalHost::read(bool wait) {
 // Terminals send Alt with a letter as Escape followed at once by the letter; anything else
 // that is already there is put back to be read on its own.
 Input TerminalHost::after_escape() {
-    timeout(0);
+    const Curses& lib = loaded_curses();
+    lib.wtimeout(*lib.stdscr, 0);
     wint_t c = 0;
-    const int got = get_wch(&c);
+    const int got = lib.wget_wch(*lib.stdscr, &c);
     if (got == OK) {
         if (const auto alt = bios_code_for_alt(static_cast<char32_t>(c))) return {Input::key, *alt};
-        unget_wch(static_cast<wchar_t>(c));
+        lib.unget_wch(static_cast<wchar_t>(c));
     } else if (got == KEY_CODE_YES) {
-        ungetch(static_cast<int>(c));
+        lib.ungetch(static_cast<int>(c));
     }
     return {Input::key, pc::keys::kEsc};
 }
@@ -219,7 +223,7 @@ void TerminalHost::console_text(std::string_view text) {
 
 void TerminalHost::bell() {
     if (curses_)
-        beep();
+        loaded_curses().beep();
     else
         to_terminal("\a");
 }
