@@ -194,8 +194,9 @@ MachineFiles profile_files(std::string_view profile) {
 }
 
 MachineFiles image_files(std::string_view profile, const MachineImage& image) {
-    return {{std::string(kAreaFile), std::string(as_text(image.area))},
-            {std::string(kSettingsFile), settings_json({std::string(profile), image.properties, {}})}};
+    return {
+        {std::string(kAreaFile), std::string(as_text(image.area))},
+        {std::string(kSettingsFile), settings_json({std::string(profile), image.properties, {}})}};
 }
 
 void check_machine_files(const MachineFiles& files, const std::string& where) {

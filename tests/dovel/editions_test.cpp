@@ -228,8 +228,8 @@ TEST(Dovel14, ThePlatformIdSwitchSetsOnlyThePlatformBit) {
         const char* value;
         uint8_t before, after;
     } cases[] = {
-        {"80", 0x01, 0x81}, {"00", 0x81, 0x01}, {"1F", 0x81, 0x01},
-        {"8F", 0x7F, 0x8F},                      // the second digit takes no part; bits 4-6 clear
+        {"80", 0x01, 0x81}, {"00", 0x81, 0x01},
+        {"1F", 0x81, 0x01}, {"8F", 0x7F, 0x8F},  // the second digit takes no part; bits 4-6 clear
         {"80", 0x70, 0x80}, {"90", 0x81, 0x01},  // only a first digit 8 sets bit 7, not a larger
                                                  // one
     };
