@@ -6,8 +6,6 @@
 //   2  the command line was not understood: the usage page was shown instead
 //   3  a byte of the store did not read back as written
 //   4  the data sheet could not be created, found or understood
-#include "tesskar/tesskar.h"
-
 #include <array>
 #include <string_view>
 
@@ -18,6 +16,7 @@
 #include "tesskar/platform_check.h"
 #include "tesskar/product_info.h"
 #include "tesskar/raw_commands.h"
+#include "tesskar/tesskar.h"
 
 namespace tesskar {
 namespace {
