@@ -10,6 +10,7 @@ namespace terminal {
 
 static_assert(std::is_same_v<decltype(Curses::setupterm), decltype(&::setupterm)>);
 static_assert(std::is_same_v<decltype(Curses::del_curterm), decltype(&::del_curterm)>);
+static_assert(std::is_same_v<decltype(Curses::tputs), decltype(&::tputs)>);
 
 namespace {
 
@@ -31,8 +32,10 @@ struct Loaded {
         TERMINAL_CURSES_FUNCTIONS(TERMINAL_CURSES_BIND_FUNCTION)
         TERMINAL_CURSES_BIND(setupterm, setupterm)
         TERMINAL_CURSES_BIND(del_curterm, del_curterm)
+        TERMINAL_CURSES_BIND(tputs, tputs)
         TERMINAL_CURSES_BIND(stdscr, stdscr)
         TERMINAL_CURSES_BIND(curscr, curscr)
+        TERMINAL_CURSES_BIND(newscr, newscr)
         TERMINAL_CURSES_BIND(cur_term, cur_term)
         TERMINAL_CURSES_BIND(colors, COLORS)
         TERMINAL_CURSES_BIND(color_pairs, COLOR_PAIRS)

@@ -15,8 +15,9 @@ namespace terminal {
 #define TERMINAL_CURSES_FUNCTIONS(X)                                                           \
     X(beep) X(cbreak) X(clearok) X(curs_set) X(delscreen) X(endwin) X(erase) X(has_colors)     \
     X(init_pair) X(intrflush) X(keypad) X(meta) X(move) X(newterm) X(noecho) X(nonl)           \
-    X(refresh) X(set_escdelay) X(setcchar) X(start_color) X(tigetflag) X(tigetstr)             \
-    X(unget_wch) X(ungetch) X(wadd_wch) X(waddnstr) X(wget_wch) X(wmove) X(wtimeout)
+    X(refresh) X(set_escdelay) X(setcchar) X(start_color) X(tigetflag) X(tigetstr) X(tiparm)   \
+    X(unget_wch) X(ungetch) X(vid_puts) X(wadd_wch) X(waddnstr) X(wget_wch) X(whline_set)      \
+    X(wmove) X(wtimeout) X(wtouchln)
 // clang-format on
 
 struct Curses {
@@ -25,9 +26,11 @@ struct Curses {
 #undef TERMINAL_CURSES_MEMBER
     int (*setupterm)(const char*, int, int*) = nullptr;
     int (*del_curterm)(term*) = nullptr;
+    int (*tputs)(const char*, int, int (*)(int)) = nullptr;
     // The library's variables.
     WINDOW** stdscr = nullptr;
     WINDOW** curscr = nullptr;
+    WINDOW** newscr = nullptr;
     term** cur_term = nullptr;
     int* colors = nullptr;
     int* color_pairs = nullptr;

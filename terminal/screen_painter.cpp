@@ -1,10 +1,13 @@
 #include "terminal/screen_painter.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <utility>
 
 #include "pc/cp437.h"
+#include "terminal/blank_runs.h"
+#include "terminal/capabilities.h"
 #include "terminal/curses_library.h"
 
 namespace terminal {
@@ -16,6 +19,9 @@ constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  CO
                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 constexpr short kBright = 8;
 constexpr int kCombinations = 16 * 16;
+constexpr pc::Cell kClearedCell{' ', 0x07};  // what the painter's clear leaves
+// A cursor move and an erase, about as many bytes as painting this many cells.
+constexpr int kEraseCost = 10;
 
 int cursor_visibility(pc::CursorShape s) {
     switch (s) {
@@ -74,11 +80,23 @@ CellStyle style_for(uint8_t attr, bool blink_enabled, int colours) {
 
 ScreenPainter::ScreenPainter(bool utf8) : utf8_(utf8), pairs_(kCombinations, 0) {}
 
-void ScreenPainter::start() {
+void ScreenPainter::start(FILE* terminal) {
+    terminal_ = terminal;
     const Curses& c = loaded_curses();
     if (!c.has_colors() || c.start_color() == ERR) return;
     colours_ = *c.colors;
     valid_ = false;
+    erases_ = colours_ >= 8 && c.tigetflag("bce") <= 0 && !capability("el").empty() &&
+              !capability("ed").empty() && !capability("clear").empty() &&
+              erases_in_background_unannounced(std::getenv("TERM"), std::getenv("TMUX"),
+                                               std::getenv("STY"));
+    if (!erases_) return;
+    // Curses would clear the terminal a cell at a time at its first refresh (reading a key
+    // refreshes a touched screen): the first paint clears it instead. What curses has written
+    // so far goes out now, ahead of the painter's strokes.
+    for (WINDOW* w : {*c.stdscr, *c.curscr, *c.newscr}) c.clearok(w, FALSE);
+    c.wtouchln(*c.stdscr, 0, getmaxy(*c.stdscr), 0);
+    c.refresh();
 }
 
 void ScreenPainter::invalidate() {
@@ -107,16 +125,89 @@ void ScreenPainter::paint_cells(const pc::Screen& screen) {
     if (too_small_) loaded_curses().erase();
     too_small_ = false;
     blink_ = screen.blink();
+    std::array<int, pc::Screen::kRows> erased;
+    erased.fill(pc::Screen::kCols);
+    if (erases_) erased = erase_blank_runs(screen);
     for (int r = 0; r < pc::Screen::kRows; ++r) {
         for (int c = 0; c < pc::Screen::kCols; ++c) {
             pc::Cell& shown = drawn_[r * pc::Screen::kCols + c];
             const pc::Cell cell = screen.cell(r, c);
-            if (valid_ && shown == cell) continue;
+            if (valid_ && c < erased[r] && shown == cell) continue;
             draw_cell(r, c, cell, blink_);
             shown = cell;
         }
     }
     valid_ = true;
+}
+
+// Every cell from an erased run's start is drawn again, so that curses paints those the erase
+// did not leave as wanted and its own copy of the screen is the picture again.
+std::array<int, pc::Screen::kRows> ScreenPainter::erase_blank_runs(const pc::Screen& screen) {
+    EraseStrokes strokes(terminal_);
+    if (!valid_) {
+        strokes.clear();
+        loaded_curses().erase();  // the screen curses draws from: blank like the terminal
+        drawn_.fill(kClearedCell);
+        valid_ = true;
+    }
+    struct RowPlan {
+        int from = pc::Screen::kCols;  // the erase's start
+        CellStyle look;                // the erase's look: that of the row's last cell
+        bool blank = false;            // the whole row is wanted blank in the look
+    };
+    std::array<RowPlan, pc::Screen::kRows> plan;
+    for (int r = 0; r < pc::Screen::kRows; ++r) {
+        const pc::Cell last = screen.cell(r, pc::Screen::kCols - 1);
+        plan[r].look = style_for(last.attr, blink_, colours_);
+        if (!erases_like(last, plan[r].look)) continue;
+        RowCells changed, left;
+        for (int c = 0; c < pc::Screen::kCols; ++c) {
+            const pc::Cell cell = screen.cell(r, c);
+            changed[c] = drawn_[r * pc::Screen::kCols + c] != cell;
+            left[c] = erases_like(cell, plan[r].look);
+        }
+        plan[r].from = erase_start(changed, left, kEraseCost);
+        plan[r].blank = left.all();
+    }
+    // The rows at the bottom wholly blank in one look are erased in one stroke with the row
+    // above them, or with the first of them that needs erasing.
+    constexpr int kNone = pc::Screen::kRows;
+    int tail = kNone;
+    while (tail > 0 && plan[tail - 1].blank &&
+           (tail == kNone || plan[tail - 1].look == plan[tail].look))
+        --tail;
+    int screen_end = kNone;
+    for (int r = std::max(tail - 1, 0); tail < kNone && r < kNone && screen_end == kNone; ++r)
+        if (plan[r].from < pc::Screen::kCols && plan[r].look == plan[kNone - 1].look)
+            screen_end = r;
+    const bool one_stroke = screen_end < kNone && std::any_of(plan.begin() + screen_end + 1,
+                                                              plan.end(), [](const RowPlan& p) {
+                                                                  return p.from < pc::Screen::kCols;
+                                                              });
+    std::array<int, pc::Screen::kRows> erased;
+    for (int r = 0; r < pc::Screen::kRows; ++r) {
+        erased[r] = plan[r].from;
+        if (one_stroke && r > screen_end) {
+            erased[r] = 0;
+        } else if (one_stroke && r == screen_end) {
+            strokes.to_screen_end(r, plan[r].from, pair_for(plan[r].look));
+        } else if (plan[r].from < pc::Screen::kCols) {
+            strokes.to_row_end(r, plan[r].from, pair_for(plan[r].look));
+        }
+    }
+    strokes.finish();
+    return erased;
+}
+
+// Whether an erase in the look erased leaves cell as it is drawn: a blank in a plain colour.
+bool ScreenPainter::erases_like(pc::Cell cell, const CellStyle& erased) const {
+    return glyph(cell.ch) == L' ' && style_for(cell.attr, blink_, colours_) == erased &&
+           erased.fg == COLOR_WHITE && !erased.bold && !erased.blink && !erased.reverse;
+}
+
+wchar_t ScreenPainter::glyph(uint8_t ch) const {
+    return utf8_ ? static_cast<wchar_t>(pc::cp437::to_unicode(ch))
+                 : static_cast<wchar_t>(pc::cp437::to_ascii(ch));
 }
 
 void ScreenPainter::paint_too_small(int rows, int cols) {
@@ -144,12 +235,10 @@ void ScreenPainter::draw_cell(int row, int col, pc::Cell cell, bool blink_enable
     if (style.bold) attrs |= A_BOLD;
     if (style.blink) attrs |= A_BLINK;
     if (style.reverse) attrs |= A_REVERSE;
-    const wchar_t glyph[2] = {utf8_ ? static_cast<wchar_t>(pc::cp437::to_unicode(cell.ch))
-                                    : static_cast<wchar_t>(pc::cp437::to_ascii(cell.ch)),
-                              L'\0'};
+    const wchar_t text[2] = {glyph(cell.ch), L'\0'};
     const Curses& c = loaded_curses();
     cchar_t cc;
-    c.setcchar(&cc, glyph, attrs, pair_for(style), nullptr);
+    c.setcchar(&cc, text, attrs, pair_for(style), nullptr);
     // The bottom-right cell cannot advance the cursor; curses reports that but draws it.
     if (c.wmove(*c.stdscr, row, col) != ERR) c.wadd_wch(*c.stdscr, &cc);
 }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,8 @@ class ScreenPainter {
     // utf8: the terminal shows code page 437 as Unicode; else as ASCII stand-ins.
     explicit ScreenPainter(bool utf8);
 
-    // After curses has started: sets up colours if the terminal has them.
-    void start();
+    // After curses has started on terminal: sets up colours if the terminal has them.
+    void start(FILE* terminal);
     void paint(const pc::Screen& screen);
     // The terminal was resized or garbled: the next paint draws everything.
     void invalidate();
@@ -37,13 +38,19 @@ class ScreenPainter {
 
   private:
     void paint_cells(const pc::Screen& screen);
+    // Per row, the column from which the terminal now shows an erased run; kCols for none.
+    std::array<int, pc::Screen::kRows> erase_blank_runs(const pc::Screen& screen);
+    bool erases_like(pc::Cell cell, const CellStyle& erased) const;
+    wchar_t glyph(uint8_t ch) const;
     void paint_too_small(int rows, int cols);
     void draw_cell(int row, int col, pc::Cell cell, bool blink_enabled);
     short pair_for(const CellStyle& style);
     void show_cursor(const pc::Screen& screen);
 
     bool utf8_;
+    FILE* terminal_ = nullptr;
     int colours_ = 0;
+    bool erases_ = false;     // blank runs are erased by this painter, not painted by curses
     bool valid_ = false;      // drawn_ is what the terminal shows
     bool too_small_ = false;  // the terminal shows the size message
     bool blink_ = true;       // the blink setting drawn_ was painted with

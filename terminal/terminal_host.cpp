@@ -100,7 +100,7 @@ bool TerminalHost::start_curses() {
     c.keypad(*c.stdscr, TRUE);
     c.meta(*c.stdscr, TRUE);
     c.set_escdelay(kEscapeDelayMs);
-    painter_.start();
+    painter_.start(tty_ ? tty_.get() : stdout);
     painted_version_.reset();
     return true;
 }

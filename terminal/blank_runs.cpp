@@ -1,0 +1,107 @@
+#include "terminal/blank_runs.h"
+
+#include <string>
+#include <string_view>
+
+#include "terminal/capabilities.h"
+#include "terminal/curses_library.h"
+
+namespace terminal {
+
+namespace {
+
+bool starts_with(const char* s, std::string_view prefix) {
+    return s != nullptr && std::string_view(s).starts_with(prefix);
+}
+
+// The strokes not yet written. Curses hands what it writes for them to a plain function.
+std::string& pending() {
+    static std::string bytes;
+    return bytes;
+}
+
+int to_pending(int ch) {
+    pending() += static_cast<char>(ch);
+    return ch;
+}
+
+}  // namespace
+
+bool erases_in_background_unannounced(const char* term, const char* tmux, const char* sty) {
+    if (starts_with(term, "tmux")) return true;
+    return starts_with(term, "screen") && tmux != nullptr && *tmux != '\0' &&
+           (sty == nullptr || *sty == '\0');
+}
+
+int erase_start(const RowCells& changed, const RowCells& left, int erase_cost) {
+    // Erasing from col instead of painting: the cells at or after col that the erase does not
+    // leave are painted, the changed ones it leaves are not.
+    int best = pc::Screen::kCols, best_change = 0, change = 0;
+    for (int col = pc::Screen::kCols - 1; col >= 0; --col) {
+        change += static_cast<int>(!left[col]) - static_cast<int>(changed[col]);
+        if (change < best_change) {
+            best_change = change;
+            best = col;
+        }
+    }
+    return erase_cost + best_change < 0 ? best : pc::Screen::kCols;
+}
+
+EraseStrokes::EraseStrokes(FILE* terminal) : terminal_(terminal) {
+    pending().clear();
+    getyx(*loaded_curses().curscr, home_row_, home_col_);
+}
+
+void EraseStrokes::clear() {
+    const Curses& c = loaded_curses();
+    c.vid_puts(A_NORMAL, 0, nullptr, to_pending);
+    // Curses sets pair 0's colours only when it clears the screen itself, as this one does.
+    put(c.tiparm(capability("setaf").c_str(), COLOR_WHITE));
+    put(c.tiparm(capability("setab").c_str(), COLOR_BLACK));
+    put(capability("clear").c_str());
+    for (int row = 0; row < getmaxy(*c.curscr); ++row) record_blanks(row, 0, 0);
+    // Else curses clears it again, a cell at a time.
+    for (WINDOW* w : {*c.stdscr, *c.curscr, *c.newscr}) c.clearok(w, FALSE);
+}
+
+void EraseStrokes::to_row_end(int row, int col, short pair) {
+    erase("el", row, col, pair);
+}
+
+void EraseStrokes::to_screen_end(int row, int col, short pair) {
+    erase("ed", row, col, pair);
+    const Curses& c = loaded_curses();
+    for (int below = row + 1; below < getmaxy(*c.curscr); ++below) record_blanks(below, 0, pair);
+}
+
+void EraseStrokes::erase(const char* capability_name, int row, int col, short pair) {
+    const Curses& c = loaded_curses();
+    put(c.tiparm(capability("cup").c_str(), row, col));
+    c.vid_puts(A_NORMAL, pair, nullptr, to_pending);
+    put(capability(capability_name).c_str());
+    record_blanks(row, col, pair);
+}
+
+void EraseStrokes::finish() {
+    const Curses& c = loaded_curses();
+    if (pending().empty()) return;
+    put(c.tiparm(capability("cup").c_str(), home_row_, home_col_));
+    c.wmove(*c.curscr, home_row_, home_col_);
+    std::fwrite(pending().data(), 1, pending().size(), terminal_);
+    std::fflush(terminal_);
+    pending().clear();
+}
+
+void EraseStrokes::put(const char* capability_string) {
+    loaded_curses().tputs(capability_string, 1, to_pending);
+}
+
+void EraseStrokes::record_blanks(int row, int col, short pair) {
+    const Curses& c = loaded_curses();
+    const wchar_t blank[2] = {L' ', L'\0'};
+    cchar_t cc;
+    c.setcchar(&cc, blank, A_NORMAL, pair, nullptr);
+    if (c.wmove(*c.curscr, row, col) != ERR) c.whline_set(*c.curscr, &cc, getmaxx(*c.curscr) - col);
+}
+
+}  // namespace terminal
