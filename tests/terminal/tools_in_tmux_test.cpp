@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "terminal_output.h"
 #include "tmux_session.h"
 
 namespace {
@@ -47,6 +50,32 @@ class ToolInTmux : public ::testing::Test {
         return all.size() >= offset + n ? all.substr(offset, n) : std::string();
     }
     std::string cursor() const { return session_->query("#{cursor_y},#{cursor_x}"); }
+
+    // As start, with everything the program writes to the terminal recorded to path: the
+    // program waits for the recording to begin.
+    TmuxSession& start_recorded(const std::string& program, const std::string& vars,
+                                const std::string& path) {
+        const std::string go = dir_ + "/go";
+        std::filesystem::remove(go);
+        TmuxSession& t = start(
+            program, "", "until [ -e " + shell_quote(go) + " ]; do sleep 0.02; done; " + vars);
+        t.record_output(path);
+        std::ofstream{go};
+        return t;
+    }
+
+    // The recording at path once it has stopped growing.
+    static std::string settled(const std::string& path) {
+        std::string last, now;
+        for (int i = 0; i < 100; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::ifstream f(path, std::ios::binary);
+            now.assign(std::istreambuf_iterator<char>(f), {});
+            if (!now.empty() && now == last) break;
+            last = now;
+        }
+        return now;
+    }
 
     std::string dir_;
     std::unique_ptr<TmuxSession> session_;
@@ -144,5 +173,85 @@ TEST_F(ToolInTmux, KorduSerialNumberDialog) {
     EXPECT_EQ(area(0x00, 10), "KD00000001");
 }
 #endif
+
+// A tool's main menu and the page one key opens from it.
+struct MenuPage {
+    const char* tool;
+    const char* menu;  // text the menu shows
+    const char* key;
+    const char* page;  // text the page shows
+};
+
+const MenuPage kMenuPages[] = {
+#ifdef TESSKAR_PATH
+    {TESSKAR_PATH, "OSTREL CONFIDENTIAL", "2", "ASSSET Tag"},
+#endif
+#ifdef DOVEL_PATH
+    {DOVEL_PATH, "Please Enter Your Choice:", "3", "SERIAL NUMBER"},
+#endif
+#ifdef KORDU_PATH
+    {KORDU_PATH, "Please Enter Your Choice:", "1", "Write:["},
+#endif
+};
+
+void PrintTo(const MenuPage& m, std::ostream* os) {
+    *os << std::filesystem::path(m.tool).filename().string();
+}
+
+// What the menu and then its page wrote to the terminal, and how their cells looked.
+struct Shown {
+    std::string menu_written, page_written;
+    std::vector<std::string> menu_looks, page_looks;
+};
+
+class MenuInTmux : public ToolInTmux, public ::testing::WithParamInterface<MenuPage> {
+  protected:
+    // The menu and its page with the shell assignments vars before the tool.
+    Shown show(const std::string& vars) {
+        const MenuPage& m = GetParam();
+        const std::string path = dir_ + "/written-" + std::to_string(++runs_);
+        TmuxSession& t = start_recorded(m.tool, vars, path);
+        Shown s;
+        EXPECT_NE(t.wait_for_text(m.menu), -1) << vars;
+        s.menu_written = settled(path);
+        s.menu_looks = tmuxtest::cell_looks(t.capture_with_colours());
+        t.type(m.key);
+        EXPECT_NE(t.wait_for_text(m.page), -1) << vars;
+        s.page_written = settled(path).substr(s.menu_written.size());
+        s.page_looks = tmuxtest::cell_looks(t.capture_with_colours());
+        return s;
+    }
+
+    int runs_ = 0;
+};
+
+// tmux's terminal description has no bce, so curses would paint every blank cell of the black
+// screen as a space; where the description has it (xterm's) curses erases them.
+TEST_P(MenuInTmux, BlankRunsUnderTmuxAreErasedInBlackNotPaintedCellByCell) {
+    const Shown tmux = show("TERM=tmux-256color");
+    const Shown xterm = show("TERM=xterm-256color");
+    EXPECT_LE(tmux.menu_written.size(), xterm.menu_written.size() * 5 / 4);
+    EXPECT_LE(tmux.page_written.size(), xterm.page_written.size() * 5 / 4);
+    EXPECT_LT(tmuxtest::longest_blank_run(tmux.menu_written), 16u);
+    EXPECT_LT(tmuxtest::longest_blank_run(tmux.page_written), 16u);
+    const std::vector<int> erases =
+        tmuxtest::erase_backgrounds(tmux.menu_written + tmux.page_written);
+    EXPECT_GT(erases.size(), 1u);
+    EXPECT_EQ(erases, std::vector<int>(erases.size(), 0));  // black, not the default
+}
+
+// The cells look as they do when curses paints each one itself: a screen description outside
+// tmux.
+TEST_P(MenuInTmux, ErasedBlankRunsShowTheColoursOfPaintedCells) {
+    const Shown painted = show("TMUX= TERM=screen-256color");
+    const Shown erased = show("TERM=tmux-256color");
+    ASSERT_FALSE(painted.menu_looks.empty());
+    EXPECT_EQ(erased.menu_looks, painted.menu_looks);
+    EXPECT_EQ(erased.page_looks, painted.page_looks);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tools, MenuInTmux, ::testing::ValuesIn(kMenuPages), [](const auto& info) {
+    return std::filesystem::path(info.param.tool).filename().string();
+});
 
 }  // namespace
