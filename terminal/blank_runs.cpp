@@ -1,5 +1,6 @@
 #include "terminal/blank_runs.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -47,6 +48,22 @@ int erase_start(const RowCells& changed, const RowCells& left, int erase_cost) {
     return erase_cost + best_change < 0 ? best : pc::Screen::kCols;
 }
 
+int screen_end_row(const ErasePlan& plan) {
+    constexpr int kRows = pc::Screen::kRows;
+    const short pair = plan[kRows - 1].pair;
+    int tail = kRows;  // the first of the rows at the bottom wholly blank in the bottom's pair
+    while (tail > 0 && plan[tail - 1].blank && plan[tail - 1].pair == pair) --tail;
+    if (tail == kRows) return kRows;
+    // The row above them erases to its end in the pair, or else the first of them that erases.
+    for (int r = std::max(tail - 1, 0); r < kRows; ++r) {
+        if (plan[r].from == pc::Screen::kCols || plan[r].pair != pair) continue;
+        for (int below = r + 1; below < kRows; ++below)
+            if (plan[below].from < pc::Screen::kCols) return r;
+        return kRows;
+    }
+    return kRows;
+}
+
 EraseStrokes::EraseStrokes(FILE* terminal) : terminal_(terminal) {
     pending().clear();
     getyx(*loaded_curses().curscr, home_row_, home_col_);
@@ -64,32 +81,35 @@ void EraseStrokes::clear() {
     for (WINDOW* w : {*c.stdscr, *c.curscr, *c.newscr}) c.clearok(w, FALSE);
 }
 
-void EraseStrokes::to_row_end(int row, int col, short pair) {
-    erase("el", row, col, pair);
-}
-
-void EraseStrokes::to_screen_end(int row, int col, short pair) {
-    erase("ed", row, col, pair);
+std::array<int, pc::Screen::kRows> EraseStrokes::erase(const ErasePlan& plan) {
+    const int screen_end = screen_end_row(plan);
+    std::array<int, pc::Screen::kRows> erased;
+    for (int r = 0; r < pc::Screen::kRows; ++r) {
+        erased[r] = r > screen_end ? 0 : plan[r].from;
+        if (r == screen_end) {
+            erase_from("ed", r, plan[r].from, plan[r].pair);
+        } else if (r < screen_end && plan[r].from < pc::Screen::kCols) {
+            erase_from("el", r, plan[r].from, plan[r].pair);
+        }
+    }
     const Curses& c = loaded_curses();
-    for (int below = row + 1; below < getmaxy(*c.curscr); ++below) record_blanks(below, 0, pair);
-}
-
-void EraseStrokes::erase(const char* capability_name, int row, int col, short pair) {
-    const Curses& c = loaded_curses();
-    put(c.tiparm(capability("cup").c_str(), row, col));
-    c.vid_puts(A_NORMAL, pair, nullptr, to_pending);
-    put(capability(capability_name).c_str());
-    record_blanks(row, col, pair);
-}
-
-void EraseStrokes::finish() {
-    const Curses& c = loaded_curses();
-    if (pending().empty()) return;
+    if (pending().empty()) return erased;
     put(c.tiparm(capability("cup").c_str(), home_row_, home_col_));
     c.wmove(*c.curscr, home_row_, home_col_);
     std::fwrite(pending().data(), 1, pending().size(), terminal_);
     std::fflush(terminal_);
     pending().clear();
+    return erased;
+}
+
+void EraseStrokes::erase_from(const char* capability_name, int row, int col, short pair) {
+    const Curses& c = loaded_curses();
+    put(c.tiparm(capability("cup").c_str(), row, col));
+    c.vid_puts(A_NORMAL, pair, nullptr, to_pending);
+    put(capability(capability_name).c_str());
+    const bool to_screen_end = capability_name == std::string_view("ed");
+    const int last = to_screen_end ? getmaxy(*c.curscr) - 1 : row;
+    for (int r = row; r <= last; ++r) record_blanks(r, r == row ? col : 0, pair);
 }
 
 void EraseStrokes::put(const char* capability_string) {

@@ -23,6 +23,18 @@ using RowCells = std::bitset<pc::Screen::kCols>;
 // is what the erase leaves; erase_cost: the erase's bytes counted in painted cells.
 int erase_start(const RowCells& changed, const RowCells& left, int erase_cost);
 
+// Per row, the erase planned: from a column to the row's end, in a colour pair.
+struct RowErase {
+    int from = pc::Screen::kCols;  // kCols: none
+    short pair = 0;
+    bool blank = false;  // the whole row is wanted blank in the pair
+};
+using ErasePlan = std::array<RowErase, pc::Screen::kRows>;
+
+// The row whose erase goes on to the screen's end, taking the rows below it with it: they are
+// all wanted blank in its pair and some of them need an erase too. kRows when there is none.
+int screen_end_row(const ErasePlan& plan);
+
 // Erasing strokes, written to the terminal before curses next refreshes it. Curses' picture of
 // the terminal (curscr) records what they leave, its idea of the attributes is kept true (they
 // are set through it) and the cursor is put back where curses last left it.
@@ -31,18 +43,17 @@ class EraseStrokes {
     explicit EraseStrokes(FILE* terminal);  // after a refresh, with curses' output all written
     // The whole terminal, in white on black (colour pair 0).
     void clear();
-    // From row, col to the row's end, or to the screen's end, in colour pair pair.
-    void to_row_end(int row, int col, short pair);
-    void to_screen_end(int row, int col, short pair);
-    // Writes the strokes, ending with the cursor back in place.
-    void finish();
+    // Writes the plan's erases after any clear; per row, the column from which the terminal
+    // now shows an erase.
+    std::array<int, pc::Screen::kRows> erase(const ErasePlan& plan);
 
   private:
-    void erase(const char* capability_name, int row, int col, short pair);
+    void erase_from(const char* capability_name, int row, int col, short pair);
     void put(const char* capability_string);
     void record_blanks(int row, int col, short pair);
 
     FILE* terminal_;
     int home_row_, home_col_;  // where curses takes the cursor to be
 };
+
 }  // namespace terminal

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "pc/cp437.h"
-#include "terminal/blank_runs.h"
 #include "terminal/capabilities.h"
 #include "terminal/curses_library.h"
 
@@ -150,53 +149,23 @@ std::array<int, pc::Screen::kRows> ScreenPainter::erase_blank_runs(const pc::Scr
         drawn_.fill(kClearedCell);
         valid_ = true;
     }
-    struct RowPlan {
-        int from = pc::Screen::kCols;  // the erase's start
-        CellStyle look;                // the erase's look: that of the row's last cell
-        bool blank = false;            // the whole row is wanted blank in the look
-    };
-    std::array<RowPlan, pc::Screen::kRows> plan;
-    for (int r = 0; r < pc::Screen::kRows; ++r) {
-        const pc::Cell last = screen.cell(r, pc::Screen::kCols - 1);
-        plan[r].look = style_for(last.attr, blink_, colours_);
-        if (!erases_like(last, plan[r].look)) continue;
-        RowCells changed, left;
-        for (int c = 0; c < pc::Screen::kCols; ++c) {
-            const pc::Cell cell = screen.cell(r, c);
-            changed[c] = drawn_[r * pc::Screen::kCols + c] != cell;
-            left[c] = erases_like(cell, plan[r].look);
-        }
-        plan[r].from = erase_start(changed, left, kEraseCost);
-        plan[r].blank = left.all();
+    ErasePlan plan;
+    for (int r = 0; r < pc::Screen::kRows; ++r) plan[r] = row_erase(screen, r);
+    return strokes.erase(plan);
+}
+
+// The erase takes the look of the row's last cell, when that is a blank.
+RowErase ScreenPainter::row_erase(const pc::Screen& screen, int row) {
+    const pc::Cell last = screen.cell(row, pc::Screen::kCols - 1);
+    const CellStyle look = style_for(last.attr, blink_, colours_);
+    if (!erases_like(last, look)) return {};
+    RowCells changed, left;
+    for (int c = 0; c < pc::Screen::kCols; ++c) {
+        const pc::Cell cell = screen.cell(row, c);
+        changed[c] = drawn_[row * pc::Screen::kCols + c] != cell;
+        left[c] = erases_like(cell, look);
     }
-    // The rows at the bottom wholly blank in one look are erased in one stroke with the row
-    // above them, or with the first of them that needs erasing.
-    constexpr int kNone = pc::Screen::kRows;
-    int tail = kNone;
-    while (tail > 0 && plan[tail - 1].blank &&
-           (tail == kNone || plan[tail - 1].look == plan[tail].look))
-        --tail;
-    int screen_end = kNone;
-    for (int r = std::max(tail - 1, 0); tail < kNone && r < kNone && screen_end == kNone; ++r)
-        if (plan[r].from < pc::Screen::kCols && plan[r].look == plan[kNone - 1].look)
-            screen_end = r;
-    const bool one_stroke = screen_end < kNone && std::any_of(plan.begin() + screen_end + 1,
-                                                              plan.end(), [](const RowPlan& p) {
-                                                                  return p.from < pc::Screen::kCols;
-                                                              });
-    std::array<int, pc::Screen::kRows> erased;
-    for (int r = 0; r < pc::Screen::kRows; ++r) {
-        erased[r] = plan[r].from;
-        if (one_stroke && r > screen_end) {
-            erased[r] = 0;
-        } else if (one_stroke && r == screen_end) {
-            strokes.to_screen_end(r, plan[r].from, pair_for(plan[r].look));
-        } else if (plan[r].from < pc::Screen::kCols) {
-            strokes.to_row_end(r, plan[r].from, pair_for(plan[r].look));
-        }
-    }
-    strokes.finish();
-    return erased;
+    return {erase_start(changed, left, kEraseCost), pair_for(look), left.all()};
 }
 
 // Whether an erase in the look erased leaves cell as it is drawn: a blank in a plain colour.

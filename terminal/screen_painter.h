@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pc/screen.h"
+#include "terminal/blank_runs.h"
 
 namespace terminal {
 
@@ -40,6 +41,7 @@ class ScreenPainter {
     void paint_cells(const pc::Screen& screen);
     // Per row, the column from which the terminal now shows an erased run; kCols for none.
     std::array<int, pc::Screen::kRows> erase_blank_runs(const pc::Screen& screen);
+    RowErase row_erase(const pc::Screen& screen, int row);
     bool erases_like(pc::Cell cell, const CellStyle& erased) const;
     wchar_t glyph(uint8_t ch) const;
     void paint_too_small(int rows, int cols);

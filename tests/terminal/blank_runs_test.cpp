@@ -57,6 +57,46 @@ TEST(BlankRuns, EraseStartsWhereErasingCostsLessThanPaintingBlanks) {
     }
 }
 
+// A screen's erases drawn as text, a row per character: 'b' a row wanted blank that needs
+// erasing, 'x' the same in another colour pair, '.' a row wanted blank that does not, 'e' a row
+// with text that erases from column 5, 't' a row with text that does not. Rows past the text
+// are '.'.
+terminal::ErasePlan plan(const std::string& rows) {
+    terminal::ErasePlan p;
+    for (int r = 0; r < pc::Screen::kRows; ++r) {
+        const char row = r < static_cast<int>(rows.size()) ? rows[r] : '.';
+        p[r].from = row == 'b' || row == 'x' ? 0 : row == 'e' ? 5 : kCols;
+        p[r].pair = row == 'x' ? 1 : 0;
+        p[r].blank = row != 'e' && row != 't';
+    }
+    return p;
+}
+
+TEST(BlankRuns, BlankRowsAtTheBottomAreErasedInOneStroke) {
+    constexpr int kNone = pc::Screen::kRows;
+    struct Case {
+        const char* what;
+        std::string rows;
+        int screen_end;
+    };
+    const Case cases[] = {
+        {"nothing to erase", "", kNone},
+        {"with the row above them", "ttte" + std::string(21, 'b'), 3},
+        {"from the first of them", "tttt" + std::string(21, 'b'), 4},
+        {"some of them erased already", "ttte" + std::string(10, '.') + std::string(11, 'b'), 3},
+        {"from the first of them that needs it", "tttt..bbb", 6},
+        {"none of them needs it", "tttebt", kNone},
+        {"the bottom row alone", std::string(24, 't') + "b", kNone},
+        {"the row above in another pair", "ttte" + std::string(21, 'x'), 4},
+        {"only those in the bottom row's pair",
+         std::string(10, 't') + std::string(10, 'b') + std::string(5, 'x'), 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(terminal::screen_end_row(plan(c.rows)), c.screen_end);
+    }
+}
+
 // tmux erases in the current background though its terminal description leaves out bce; GNU
 // screen does not by default, and a screen TERM inside GNU screen inside tmux is GNU screen's.
 TEST(BlankRuns, TerminalsThatEraseInTheirBackgroundUnannounced) {
