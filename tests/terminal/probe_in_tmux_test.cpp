@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "terminal_output.h"
 #include "tmux_session.h"
 
 namespace {
@@ -293,6 +294,35 @@ TEST_F(ProbeInTmux, KeyScriptOnATerminalStreamsTextThenLeavesTheLastScreen) {
         expect_rows(t, r.rows);
         EXPECT_EQ(t.query("#{alternate_on}"), "0");
     }
+}
+
+// Rows of blanks in a colour are erased in it, and look as they do when curses paints each
+// cell (a screen description outside tmux).
+TEST_F(ProbeInTmux, ColouredBlankRowsAreErasedInTheirColour) {
+    struct Shown {
+        std::vector<std::string> looks;
+        std::vector<int> erases;
+    };
+    int runs = 0;
+    auto show = [&](const std::string& setting) {
+        const std::string path = dir_ + "/written-" + std::to_string(++runs);
+        TmuxSession& t = start("blue", 80, 25, tmuxtest::wait_for_file(path + ".go") + setting);
+        t.record_output(path);
+        std::ofstream{path + ".go"};
+        EXPECT_TRUE(t.wait_for(15, 40, "X")) << setting;
+        const std::string written = tmuxtest::settled_recording(path);
+        return Shown{tmuxtest::cell_looks(t.capture_with_colours()),
+                     tmuxtest::erase_backgrounds(written)};
+    };
+    const Shown painted = show("export TMUX= TERM=screen-256color; ");
+    const Shown erased = show("export TERM=tmux-256color; ");
+    ASSERT_EQ(erased.looks.size(), 16u);
+    std::string blue_row;
+    for (int col = 0; col < 40; ++col) blue_row += " [4]";
+    EXPECT_EQ(erased.looks[15], blue_row + "X[4/7]");
+    EXPECT_EQ(erased.looks, painted.looks);
+    // The screen cleared in black, then each blue row erased in blue.
+    EXPECT_EQ(erased.erases, (std::vector<int>{0, 4, 4, 4}));
 }
 
 TEST_F(ProbeInTmux, MachineFailingUnderTheProgramGivesTheTerminalBackThenSaysWhy) {

@@ -1,8 +1,14 @@
 #include "terminal_output.h"
 
 #include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string_view>
+#include <thread>
+
+#include "tmux_session.h"
 
 namespace tmuxtest {
 
@@ -60,6 +66,22 @@ void walk(std::string_view s, Csi on_csi, Text on_text) {
 }
 
 }  // namespace
+
+std::string wait_for_file(const std::string& path) {
+    return "until [ -e " + shell_quote(path) + " ]; do sleep 0.02; done; ";
+}
+
+std::string settled_recording(const std::string& path) {
+    std::string last, now;
+    for (int i = 0; i < 200; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::ifstream f(path, std::ios::binary);
+        now.assign(std::istreambuf_iterator<char>(f), {});
+        if (!now.empty() && now == last) break;
+        last = now;
+    }
+    return now;
+}
 
 std::vector<int> erase_backgrounds(const std::string& written) {
     std::vector<int> found;

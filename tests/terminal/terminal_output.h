@@ -7,6 +7,13 @@
 
 namespace tmuxtest {
 
+// A shell command that waits until path exists: a program started after it writes nothing
+// before the test has started recording.
+std::string wait_for_file(const std::string& path);
+
+// The recording at path once it has stopped growing.
+std::string settled_recording(const std::string& path);
+
 // The background colour number each erase (to the line's or the screen's end) was written
 // in, -1 for the terminal's default, in order.
 std::vector<int> erase_backgrounds(const std::string& written);

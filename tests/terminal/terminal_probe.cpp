@@ -1,7 +1,8 @@
 // A small interactive program on the platform, for driving the terminal front end the way a
 // tool's menu does: it streams a line, then (unless told "stream") shows a screen, reads keys
-// and redraws until Esc. Told "lose", it shows the screen, takes the machine's area.bin away
-// and stores a byte through the controller, so the machine fails under it.
+// and redraws until Esc. Told "blue", it shows rows of coloured blanks until a key. Told
+// "lose", it shows the screen, takes the machine's area.bin away and stores a byte through the
+// controller, so the machine fails under it.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -34,6 +35,17 @@ void draw_menu(pc::Pc& pc, int count, uint16_t key) {
     bios(pc, 0x0100, 0, 0x000E);     // block cursor
 }
 
+// Three rows of blanks in white on blue, an X in the middle one.
+void draw_blue_rows(pc::Pc& pc) {
+    bios(pc, 0x0003);
+    pc.print("BLUE ROWS\n");
+    bios(pc, 0x0200, 0, 0, 0x0E00);  // row 14
+    bios(pc, 0x0920, 0x0017, 3 * 80);
+    bios(pc, 0x0200, 0, 0, 0x0F28);  // row 15, column 40
+    bios(pc, 0x0958, 0x0017, 1);
+    bios(pc, 0x0200, 0, 0, 0x1800);  // row 24
+}
+
 int lose_machine(pc::Pc& pc) {
     draw_menu(pc, 0, 0);
     std::remove((std::string(std::getenv("VNOTEBOOK")) + "/area.bin").c_str());
@@ -48,6 +60,10 @@ int probe(pc::Pc& pc, int argc, char** argv) {
     pc.print("streamed line\n");
     if (mode == "stream") return 0;
     if (mode == "lose") return lose_machine(pc);
+    if (mode == "blue") {
+        draw_blue_rows(pc);
+        return pc.read_key() == kEsc ? 7 : 0;
+    }
     if (mode == "wait") {
         pc.print("press a key: ");
         pc.printf("got %04X\n", pc.read_key());

@@ -55,26 +55,11 @@ class ToolInTmux : public ::testing::Test {
     // program waits for the recording to begin.
     TmuxSession& start_recorded(const std::string& program, const std::string& vars,
                                 const std::string& path) {
-        const std::string go = dir_ + "/go";
-        std::filesystem::remove(go);
-        TmuxSession& t = start(
-            program, "", "until [ -e " + shell_quote(go) + " ]; do sleep 0.02; done; " + vars);
+        const std::string go = path + ".go";
+        TmuxSession& t = start(program, "", tmuxtest::wait_for_file(go) + vars);
         t.record_output(path);
         std::ofstream{go};
         return t;
-    }
-
-    // The recording at path once it has stopped growing.
-    static std::string settled(const std::string& path) {
-        std::string last, now;
-        for (int i = 0; i < 100; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            std::ifstream f(path, std::ios::binary);
-            now.assign(std::istreambuf_iterator<char>(f), {});
-            if (!now.empty() && now == last) break;
-            last = now;
-        }
-        return now;
     }
 
     std::string dir_;
@@ -213,11 +198,11 @@ class MenuInTmux : public ToolInTmux, public ::testing::WithParamInterface<MenuP
         TmuxSession& t = start_recorded(m.tool, vars, path);
         Shown s;
         EXPECT_NE(t.wait_for_text(m.menu), -1) << vars;
-        s.menu_written = settled(path);
+        s.menu_written = tmuxtest::settled_recording(path);
         s.menu_looks = tmuxtest::cell_looks(t.capture_with_colours());
         t.type(m.key);
         EXPECT_NE(t.wait_for_text(m.page), -1) << vars;
-        s.page_written = settled(path).substr(s.menu_written.size());
+        s.page_written = tmuxtest::settled_recording(path).substr(s.menu_written.size());
         s.page_looks = tmuxtest::cell_looks(t.capture_with_colours());
         return s;
     }
