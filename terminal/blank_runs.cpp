@@ -72,7 +72,8 @@ EraseStrokes::EraseStrokes(FILE* terminal) : terminal_(terminal) {
 void EraseStrokes::clear() {
     const Curses& c = loaded_curses();
     c.vid_puts(A_NORMAL, 0, nullptr, to_pending);
-    // Curses sets pair 0's colours only when it clears the screen itself, as this one does.
+    // Pair 0 is white on black, but curses writes its colours only when it clears the screen
+    // itself: written here, so that the clear is in black.
     put(c.tiparm(capability("setaf").c_str(), COLOR_WHITE));
     put(c.tiparm(capability("setab").c_str(), COLOR_BLACK));
     put(capability("clear").c_str());
@@ -87,9 +88,9 @@ std::array<int, pc::Screen::kRows> EraseStrokes::erase(const ErasePlan& plan) {
     for (int r = 0; r < pc::Screen::kRows; ++r) {
         erased[r] = r > screen_end ? 0 : plan[r].from;
         if (r == screen_end) {
-            erase_from("ed", r, plan[r].from, plan[r].pair);
+            erase_from(r, plan[r].from, plan[r].pair, true);
         } else if (r < screen_end && plan[r].from < pc::Screen::kCols) {
-            erase_from("el", r, plan[r].from, plan[r].pair);
+            erase_from(r, plan[r].from, plan[r].pair, false);
         }
     }
     const Curses& c = loaded_curses();
@@ -102,12 +103,11 @@ std::array<int, pc::Screen::kRows> EraseStrokes::erase(const ErasePlan& plan) {
     return erased;
 }
 
-void EraseStrokes::erase_from(const char* capability_name, int row, int col, short pair) {
+void EraseStrokes::erase_from(int row, int col, short pair, bool to_screen_end) {
     const Curses& c = loaded_curses();
     put(c.tiparm(capability("cup").c_str(), row, col));
     c.vid_puts(A_NORMAL, pair, nullptr, to_pending);
-    put(capability(capability_name).c_str());
-    const bool to_screen_end = capability_name == std::string_view("ed");
+    put(capability(to_screen_end ? "ed" : "el").c_str());
     const int last = to_screen_end ? getmaxy(*c.curscr) - 1 : row;
     for (int r = row; r <= last; ++r) record_blanks(r, r == row ? col : 0, pair);
 }

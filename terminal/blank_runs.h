@@ -3,6 +3,7 @@
 // so every blank cell of the screen's black (or coloured) background is painted as a space.
 #pragma once
 
+#include <array>
 #include <bitset>
 #include <cstdio>
 
@@ -48,7 +49,7 @@ class EraseStrokes {
     std::array<int, pc::Screen::kRows> erase(const ErasePlan& plan);
 
   private:
-    void erase_from(const char* capability_name, int row, int col, short pair);
+    void erase_from(int row, int col, short pair, bool to_screen_end);
     void put(const char* capability_string);
     void record_blanks(int row, int col, short pair);
 
