@@ -21,7 +21,8 @@ class Hardware {
   public:
     virtual ~Hardware() = default;
 
-    // Lays out the BIOS ROM (SMBIOS, platform record, ...) before the program starts.
+    // Lays out the BIOS ROM (SMBIOS, platform record, ...) before the program starts, or has
+    // the memory lay it out when the program first reads there (Memory::defer_rom).
     virtual void attach(Memory& memory) = 0;
 
     virtual uint8_t in8(uint16_t port) = 0;

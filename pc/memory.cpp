@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 namespace pc {
 
@@ -58,6 +59,7 @@ void Memory::read(uint32_t linear, std::span<uint8_t> out) const {
     for (size_t i = 0; i < out.size();) {
         const uint32_t at = (linear + static_cast<uint32_t>(i)) % kMemorySize;
         const size_t n = std::min<size_t>(out.size() - i, kMemorySize - at);
+        if (at + n > kRomBase) lay_out_rom();
         std::memcpy(out.data() + i, bytes_.get() + at, n);
         i += n;
     }
@@ -76,6 +78,7 @@ void Memory::write(uint32_t linear, std::span<const uint8_t> in) {
 std::span<uint8_t> Memory::view(FarPtr p, size_t n) {
     const uint32_t at = p.linear();
     if (n > kMemorySize - at) throw std::out_of_range("memory view wraps past 1 MiB");
+    if (at + n > kRomBase) lay_out_rom();
     return {bytes_.get() + at, n};
 }
 
@@ -86,6 +89,7 @@ std::span<const uint8_t> Memory::view(FarPtr p, size_t n) const {
 void Memory::load_rom(uint32_t linear, std::span<const uint8_t> bytes) {
     if (linear >= kMemorySize || bytes.size() > kMemorySize - linear)
         throw std::out_of_range("ROM image outside the address space");
+    if (linear + bytes.size() > kRomBase) lay_out_rom();  // what is loaded now goes over it
     // A page of zeros over a page never written stays the kernel's zero page.
     static constexpr uint8_t kZeros[kPageSize] = {};
     for (size_t i = 0; i < bytes.size();) {
@@ -97,6 +101,27 @@ void Memory::load_rom(uint32_t linear, std::span<const uint8_t> bytes) {
         }
         i += n;
     }
+}
+
+void Memory::run_rom_layout() {
+    const RomLayout layout = std::exchange(rom_layout_, nullptr);
+    layout(*this);
+}
+
+// A page never touched is the kernel's zero page and stays so: zero-filling it would fault in
+// a page of its own.
+void Memory::zero(uint32_t at, uint32_t n) {
+    const uint32_t first_page = (at + kPageSize - 1) / kPageSize * kPageSize;
+    const uint32_t end_page = (at + n) / kPageSize * kPageSize;
+    if (first_page >= end_page) {
+        std::memset(bytes_.get() + at, 0, n);
+        return;
+    }
+    std::memset(bytes_.get() + at, 0, first_page - at);
+    std::memset(bytes_.get() + end_page, 0, at + n - end_page);
+    // A private anonymous page given back reads as zeros from then on.
+    if (::madvise(bytes_.get() + first_page, end_page - first_page, MADV_DONTNEED) != 0)
+        std::memset(bytes_.get() + first_page, 0, end_page - first_page);
 }
 
 // First fit over the blocks in use, which are kept in address order.
@@ -111,7 +136,7 @@ FarPtr Memory::alloc(size_t bytes) {
     }
     if (next == used_.end() && (base > heap_end_ || heap_end_ - base < size)) return {};
     used_.insert(next, Block{base, size});
-    std::fill_n(bytes_.get() + base, size, uint8_t{0});
+    zero(base, size);
     return {static_cast<uint16_t>(base / kParagraph), 0};
 }
 

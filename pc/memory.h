@@ -5,8 +5,10 @@
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace pc {
@@ -29,10 +31,17 @@ struct FarPtr {
 // pays only for the pages it uses.
 class Memory {
   public:
+    // What lays the ROM out with load_rom when a program first looks into the ROM range.
+    using RomLayout = std::function<void(Memory&)>;
+
     Memory();
 
     // Inline: programs scan memory a byte at a time (the SMBIOS anchor search, string reads).
-    uint8_t read8(uint32_t linear) const { return bytes_.get()[linear % kMemorySize]; }
+    uint8_t read8(uint32_t linear) const {
+        const uint32_t at = linear % kMemorySize;
+        if (at >= kRomBase) lay_out_rom();
+        return bytes_.get()[at];
+    }
     uint16_t read16(uint32_t linear) const;
     uint32_t read32(uint32_t linear) const;
     // Writes into the ROM range are ignored, as on a machine whose ROM is not shadowed.
@@ -52,6 +61,9 @@ class Memory {
 
     // The firmware's way of laying out the ROM (the program cannot write there).
     void load_rom(uint32_t linear, std::span<const uint8_t> bytes);
+    // The ROM laid out by layout on the first read of, or load into, F0000h-FFFFFh: most runs
+    // never look there and skip building it. Replaces a layout still to come.
+    void defer_rom(RomLayout layout) { rom_layout_ = std::move(layout); }
 
     // Conventional-memory allocator: paragraph-aligned blocks between 10000h and A0000h,
     // handed out as seg:0000. Returns a null pointer when no block of that size is free.
@@ -70,7 +82,17 @@ class Memory {
         void operator()(uint8_t* p) const;
     };
     static constexpr uint32_t kPageSize = 4096;
+    // Runs the deferred layout once, from a read too: it writes only what the ROM already
+    // holds as far as a program can tell.
+    void lay_out_rom() const {
+        if (rom_layout_) const_cast<Memory*>(this)->run_rom_layout();
+    }
+    void run_rom_layout();
+    // Zeroes [at, at + n) below the ROM, handing whole pages back to the kernel.
+    void zero(uint32_t at, uint32_t n);
+
     std::unique_ptr<uint8_t, Unmap> bytes_;
+    RomLayout rom_layout_;
     std::bitset<kMemorySize / kPageSize> rom_pages_;  // pages load_rom wrote
     std::vector<Block> used_;
     uint32_t heap_end_;

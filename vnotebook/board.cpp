@@ -56,8 +56,11 @@ Board::~Board() {
     timer_.end();
 }
 
+// The identity is read now, while the run holds the machine; the image is built only when the
+// program first looks into the ROM.
 void Board::attach(pc::Memory& memory) {
-    memory.load_rom(pc::kRomBase, bios_rom(rom_identity(machine_)));
+    memory.defer_rom(
+        [id = rom_identity(machine_)](pc::Memory& m) { m.load_rom(pc::kRomBase, bios_rom(id)); });
 }
 
 // Port EDh and every other unclaimed port fall through here: they cost the bus cycle only.

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -89,6 +91,92 @@ TEST(Memory, LoadRomOutsideTheAddressSpaceIsRefused) {
     EXPECT_THROW(m.load_rom(0x100000, std::span<const uint8_t>{}), std::out_of_range);
 }
 
+// A ROM whose layout is deferred: a byte at each end of the ROM and the platform record.
+struct DeferredRom {
+    Memory m;
+    int layouts = 0;
+    DeferredRom() {
+        m.defer_rom([this](Memory& mem) {
+            ++layouts;
+            const std::array<uint8_t, 1> first = {0x5A};
+            mem.load_rom(0xF0000, first);
+            const std::array<uint8_t, 3> sig = {'S', 'I', 'G'};
+            mem.load_rom(0xFFFC0, sig);
+            const std::array<uint8_t, 1> last = {0xA5};
+            mem.load_rom(0xFFFFF, last);
+        });
+    }
+};
+
+TEST(Memory, ADeferredRomIsLaidOutOnceOnTheFirstLookIntoTheRom) {
+    struct Look {
+        const char* what;
+        std::function<uint8_t(Memory&)> rom_byte;
+        uint8_t expected;
+    };
+    const Look looks[] = {
+        {"read8", [](Memory& m) { return m.read8(0xF0000); }, 0x5A},
+        {"read16 from below", [](Memory& m) { return uint8_t(m.read16(0xEFFFF) >> 8); }, 0x5A},
+        {"read32 over the wrap", [](Memory& m) { return uint8_t(m.read32(0xFFFFF)); }, 0xA5},
+        {"span read from below",
+         [](Memory& m) {
+             std::array<uint8_t, 2> two{};
+             m.read(0xEFFFF, two);
+             return two[1];
+         },
+         0x5A},
+        {"span read over the wrap",
+         [](Memory& m) {
+             std::array<uint8_t, 2> two{};
+             m.read(0x1FFFFF, two);
+             return two[0];
+         },
+         0xA5},
+        {"view from below",
+         [](Memory& m) {
+             return m.view(FarPtr{0xEFFF, 0x000F}, 2)[1];
+         },
+         0x5A},
+        {"const view",
+         [](Memory& m) {
+             return std::as_const(m).view(FarPtr{0xF000, 0}, 1)[0];
+         },
+         0x5A},
+    };
+    for (const Look& look : looks) {
+        SCOPED_TRACE(look.what);
+        DeferredRom rom;
+        rom.m.write8(0xEFFFF, 7);
+        rom.m.write8(0xF0000, 9);  // a program's write to the ROM is no look
+        EXPECT_EQ(rom.m.read16(0xEFFFE), 0x0700);
+        std::array<uint8_t, 16> low{};
+        rom.m.read(0xEFFF0, low);
+        EXPECT_EQ(rom.m.view(FarPtr{0xEFFF, 0}, 16).size(), 16u);
+        EXPECT_EQ(rom.layouts, 0) << "nothing looked into the ROM yet";
+
+        EXPECT_EQ(look.rom_byte(rom.m), look.expected);
+        EXPECT_EQ(rom.m.read8(0xFFFC1), 'I');
+        EXPECT_EQ(rom.m.read8(0xEFFFF), 7);
+        EXPECT_EQ(rom.layouts, 1);
+    }
+}
+
+// The firmware's own load into the ROM (a block it hands out) lands over the deferred layout,
+// as it did over one laid out at once; a second deferral replaces the first.
+TEST(Memory, ALoadIntoTheRomComesAfterTheDeferredLayout) {
+    DeferredRom rom;
+    const std::array<uint8_t, 2> block = {'B', 'K'};
+    rom.m.load_rom(0xFFFC1, block);
+    EXPECT_EQ(rom.layouts, 1);
+    EXPECT_EQ(rom.m.read8(0xFFFC0), 'S');
+    EXPECT_EQ(rom.m.read16(0xFFFC1), 'B' | 'K' << 8);
+
+    DeferredRom replaced;
+    replaced.m.defer_rom(nullptr);
+    EXPECT_EQ(replaced.m.read8(0xF0000), 0);
+    EXPECT_EQ(replaced.layouts, 0);
+}
+
 TEST(Allocator, HandsOutParagraphAlignedZeroedBlocksFromTheHeapBase) {
     Memory m;
     const FarPtr a = m.alloc(100);
@@ -101,6 +189,28 @@ TEST(Allocator, HandsOutParagraphAlignedZeroedBlocksFromTheHeapBase) {
     const FarPtr again = m.alloc(16);
     EXPECT_EQ(again, b);  // a freed block is reused
     EXPECT_EQ(m.read8(again.linear()), 0);
+}
+
+// A block of several pages comes back zeroed wherever the last one was written: in a page
+// it shares with a neighbour, in a whole page of its own, and in its last, partial page.
+TEST(Allocator, AReusedBlockOfManyPagesIsZeroedThroughout) {
+    Memory m;
+    const FarPtr before = m.alloc(0x808);  // the big block starts mid-page
+    const uint32_t size = 5 * 0x1000 + 0x123;
+    const FarPtr big = m.alloc(size);
+    const FarPtr after = m.alloc(16);
+    const uint32_t base = big.linear();
+    ASSERT_NE(base % 0x1000, 0u);
+    const uint32_t offsets[] = {
+        0, 0x1000 - base % 0x1000 - 1, 0x1000 - base % 0x1000, 0x2345, size - 0x124, size - 1};
+    for (uint32_t off : offsets) m.write8(base + off, 0xEE);
+    m.write8(before.linear() + 0x807, 0x11);
+    m.write8(after.linear(), 0x22);
+    m.free(big);
+    ASSERT_EQ(m.alloc(size), big);
+    for (uint32_t off : offsets) EXPECT_EQ(m.read8(base + off), 0) << std::hex << off;
+    EXPECT_EQ(m.read8(before.linear() + 0x807), 0x11);  // the neighbours keep theirs
+    EXPECT_EQ(m.read8(after.linear()), 0x22);
 }
 
 TEST(Allocator, FillsAGapBetweenBlocksOnlyWhenItFits) {
