@@ -40,7 +40,7 @@ Structure without_empty_strings(const Structure& s) {
 // a write that would run past it (or past the ROM) is refused rather than made.
 class RomImage {
   public:
-    RomImage() : bytes_(kRomSize, 0) {}
+    RomImage() : bytes_(pc::kRomBase + kRomSize - kRomImageBase, 0) {}
 
     void put(uint32_t linear, std::initializer_list<uint8_t> bytes) {
         std::copy(bytes.begin(), bytes.end(), at(linear, bytes.size(), kPlatformRecord));
@@ -67,15 +67,15 @@ class RomImage {
     std::vector<uint8_t> take() { return std::move(bytes_); }
 
   private:
-    // The n bytes from linear, which must lie in [ROM base, end).
+    // The n bytes from linear, which must lie in [image base, end).
     std::vector<uint8_t>::iterator at(uint32_t linear, size_t n, uint32_t end) {
-        if (linear < pc::kRomBase || linear > end || n > end - linear) {
+        if (linear < kRomImageBase || linear > end || n > end - linear) {
             char what[64];
             std::snprintf(what, sizeof what, "BIOS ROM: %zu bytes at %05Xh do not fit", n,
                           unsigned(linear));
             throw std::length_error(what);
         }
-        return bytes_.begin() + (linear - pc::kRomBase);
+        return bytes_.begin() + (linear - kRomImageBase);
     }
     std::vector<uint8_t> bytes_;
 };

@@ -27,8 +27,11 @@ constexpr uint32_t kSmbiosEntry = 0xFE350;  // on a 16-byte boundary, as the sta
 constexpr uint32_t kSmbiosTable = 0xFE380;
 constexpr uint32_t kPlatformRecord = 0xFFFC0;
 constexpr uint32_t kRomSize = 0x10000;
+// All the firmware lays out lies from the entry point's page up; the ROM below is zeros, so
+// the image leaves it out (a run lays the ROM out once, and 56 KiB of zeros cost pages).
+constexpr uint32_t kRomImageBase = kSmbiosEntry / 0x1000 * 0x1000;
 
-// The 64 KiB image of the ROM, from F0000h.
+// The image of the ROM from kRomImageBase to its end at FFFFFh.
 std::vector<uint8_t> build_bios_rom(const RomIdentity& id);
 
 }  // namespace vnotebook

@@ -14,7 +14,7 @@ namespace vnotebook {
 namespace {
 
 // The ROMs of the last few identities laid out: the runs of a process (tests, fuzz targets)
-// are on machines of few identities, and a layout writes 64 KiB.
+// are on machines of few identities, and a layout writes 8 KiB.
 const std::vector<uint8_t>& bios_rom(const RomIdentity& id) {
     constexpr size_t kKept = 4;
     thread_local std::vector<std::pair<RomIdentity, std::vector<uint8_t>>> laid_out;
@@ -60,7 +60,7 @@ Board::~Board() {
 // program first looks into the ROM.
 void Board::attach(pc::Memory& memory) {
     memory.defer_rom(
-        [id = rom_identity(machine_)](pc::Memory& m) { m.load_rom(pc::kRomBase, bios_rom(id)); });
+        [id = rom_identity(machine_)](pc::Memory& m) { m.load_rom(kRomImageBase, bios_rom(id)); });
 }
 
 // Port EDh and every other unclaimed port fall through here: they cost the bus cycle only.

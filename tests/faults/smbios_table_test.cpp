@@ -32,7 +32,7 @@ const std::map<uint8_t, std::vector<size_t>> kStringFields = {
 };
 
 uint8_t at(const Rom& rom, uint32_t linear) {
-    return rom.at(linear - pc::kRomBase);
+    return rom.at(linear - vnotebook::kRomImageBase);
 }
 uint16_t at16(const Rom& rom, uint32_t linear) {
     return static_cast<uint16_t>(at(rom, linear) | at(rom, linear + 1) << 8);
