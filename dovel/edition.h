@@ -94,6 +94,13 @@ struct OptionPage {
     std::vector<ChoiceSet> choice_sets;  // the first that holds is offered
 };
 
+// The page make returns, made when a key first opens it: a run of a switch opens none.
+template <OptionPage (*make)()>
+const OptionPage& made_page() {
+    static const OptionPage page = make();
+    return page;
+}
+
 enum class Action {
     key_help,
     show_all,
@@ -108,8 +115,8 @@ struct MenuKey {
     char key;  // upper case; letters are accepted in either case
     Action action;
     const Field* field = nullptr;
-    const OptionPage* page = nullptr;
-    FlagTest when{};  // otherwise the key only shows the menu again
+    const OptionPage& (*page)() = nullptr;  // made_page<...>
+    FlagTest when{};                        // otherwise the key only shows the menu again
 };
 
 enum class SwitchAction {

@@ -16,164 +16,9 @@ using namespace bytes;
 using fields::kAssetTag, fields::kSerialNumber, fields::kNotebookModel, fields::kGuid,
     fields::kUuid, fields::kMacAddress, fields::kSkuNumber, fields::kLocalizationCode;
 
-const OptionPage kPanelType{
-    {when(kPanelOrPlatform, 0x80, "Current setting is 15 XGA\n\n"),
-     when(kPanelOrPlatform, 0x01, "Current setting is 14.1 WXGA\n\n"),
-     otherwise("Unknonw setting\n\n")},
-    {{{},
-      {},
-      {"Set 14.1 WXGA/15 XGA:[0/1]\n", "(0:14.1 WXGA, 1:15 XGA) ?"},
-      {set_to('0', kPanelOrPlatform, 0x01, "\n\nSet to 14.1 WXGA\n"),
-       set_to('1', kPanelOrPlatform, 0x80, "\n\nSet to 15 XGA\n")}}},
-};
-
-const OptionPage kRegionPage{
-    {when(kKeyboardRegion, 0x01, "Current keyboard region is UK\n\n"),
-     when(kKeyboardRegion, 0x02, "Current keyboard region is JP\n\n"),
-     otherwise("Current keyboard region is US\n\n")},
-    {{{},
-      {},
-      {"Set keyboard region:[0/1/2]\n", "(0:US, 1:UK, 2:JP) ?"},
-      {set_to('0', kKeyboardRegion, 0x00, "\n\nSet keyboard region to US\n"),
-       set_to('1', kKeyboardRegion, 0x01, "\n\nSet keyboard region to UK\n"),
-       set_to('2', kKeyboardRegion, 0x02, "\n\nSet keyboard region to JP\n")}}},
-};
-
-const OptionPage kRegionForSkus{
-    {when(kKeyboardRegion, 0x00,
-          "Current keyboard region is for 15 inches LCD with US or UK keyboard\n\n"),
-     when(kKeyboardRegion, 0x02,
-          "Current keyboard region is for 15 inches LCD with JP keyboard\n\n"),
-     when(kKeyboardRegion, 0x04,
-          "Current keyboard region is for 17 inches LCD with US or UK keyboard\n\n"),
-     otherwise("Current keyboard region is for 17 inches LCD with JP keyboard\n\n")},
-    {{{},
-      {},
-      {"   Selections:\n", "         [0] For 15 inches LCD with US or UK keyboard\n",
-       "         [1] For 15 inches LCD with JP keyboard\n",
-       "         [2] For 17 inches LCD with US or UK keyboard\n",
-       "         [3] For 17 inches LCD with JP keyboard\n",
-       "Set keyboard region for SKUs:[0/1/2/3]\n"},
-      {set_to('0', kKeyboardRegion, 0x00,
-              "\n\nSet keyboard region for 15 inches LCD with US or UK keyboard\n"),
-       set_to('1', kKeyboardRegion, 0x02,
-              "\n\nSet keyboard region for 15 inches LCD with JP keyboard\n"),
-       set_to('2', kKeyboardRegion, 0x04,
-              "\n\nSet keyboard region for 17 inches LCD with US or UK keyboard\n"),
-       set_to('3', kKeyboardRegion, 0x06,
-              "\n\nSet keyboard region for 17 inches LCD with JP keyboard\n")}}},
-};
-
-const OptionPage kTvResetPage{
-    {when(kTvReset, 0x01, "'Reset TV format under Playdeck' flag is set\n\n"),
-     when(kTvReset, 0x00, "'Reset TV format under Playdeck' flag is clear\n\n"),
-     otherwise("'Reset TV format under Playdeck' flag is undefined\n\n")},
-    {{{},
-      {},
-      {"Set the flag:[0/1]\n",
-       "(0 : The TV format will be kept as current setting in next booting\n",
-       "(1 : The TV format will be set as default in next booting\n"},
-      {set_to('0', kTvReset, 0x00, "\n\n Clear the 'Reset TV format under Playdeck' flag\n"),
-       set_to('1', kTvReset, 0x01, "\n\nSet the 'Reset TV format under Playdeck' flag\n")}}},
-};
-
-const OptionPage kPlaydeckOnOff{
-    {when(kPlaydeck1, 0x01, "Playdeck is enabled\n\n"),
-     when(kPlaydeck1, 0x00, "Playdeck is disabled\n\n"), otherwise("Playdeck is undefined\n\n")},
-    {{{},
-      {},
-      {"Set Playdeck:[0/1]\n", "(0:Disabled, 1:Enabled) ?"},
-      {set_to('0', kPlaydeck1, 0x00, "\n\nSet Playdeck to disabled\n"),
-       set_to('1', kPlaydeck1, 0x01, "\n\nSet Playdeck to enabled\n")}}},
-};
-
 Choice set_both(char key, uint8_t first, uint8_t second, std::string confirmation) {
     return {key, {{kPlaydeck1, 0x00, first}, {kPlaydeck2, 0x00, second}}, std::move(confirmation)};
 }
-
-const Choice kInstallDvdk = set_both('0', 0x00, 0x00, "\n\nSet Playdeck to install DVDK\n");
-const Choice kInstallV2 = set_both('1', 0x01, 0x01, "\n\nSet Playdeck to install PDD2.x, PD4W\n");
-const std::vector<std::string> kV2Lines = {"   Selections:\n", "         [0] Install DVDK\n",
-                                           "         [1] Install PDD2.x, PD4W\n\n",
-                                           "Set Playdeck Mode:[0/1] "};
-
-// The install form offers its second choice by model, or else by the platform byte.
-const OptionPage kPlaydeckInstall{
-    {when_both(is(kPlaydeck1, 0x00), is(kPlaydeck2, 0x00), "Current Playdeck Install is DVDK\n\n"),
-     when(kPlaydeck1, 0x00, "Current Playdeck Install is undefined\n\n"),
-     when(kPlaydeck2, 0x00, "Current Playdeck Install is PD1.x, DVDK\n\n"),
-     otherwise("Current Playdeck Install is PDD2.x, PD4W\n\n")},
-    {{{v2_install_only}, {}, kV2Lines, {kInstallDvdk, kInstallV2}},
-     {{},
-      is(kPanelOrPlatform, 0x00),
-      {"   Selections:\n", "         [0] Install DVDK\n", "         [1] Install PD1.x\n",
-       "Set Playdeck Mode:[0/1] "},
-      {kInstallDvdk, set_both('1', 0x01, 0x00, "\n\nSet Playdeck to install PD1.x, DVDK\n")}},
-     {{}, is(kPanelOrPlatform, 0x01), kV2Lines, {kInstallDvdk, kInstallV2}},
-     {{}, {}, {}, {kInstallDvdk}}},
-};
-
-const OptionPage kPlaydeck3{
-    {when_both(is(kPlaydeck1, 0x00), is(kPlaydeck2, 0x00), "Current Playdeck Install is None\n\n"),
-     when(kPlaydeck1, 0x00, "Current Playdeck Install is undefined\n\n"),
-     when(kPlaydeck2, 0x00, "Current Playdeck Install is DVDK\n\n"),
-     otherwise("Current Playdeck Install is PD4W and DVDK\n\n")},
-    {{{},
-      {},
-      {"   Selections:\n", "         [0] Install DVDK\n", "         [1] Install DVDK and PD4W\n\n",
-       "Set Playdeck Mode:[0/1] "},
-      {kInstallDvdk, set_both('1', 0x01, 0x01, "\n\nSet Playdeck to install DVDK and PD4W\n")}}},
-};
-
-const OptionPage kProjectCode{
-    {when_both(is(kPanelOrPlatform, 0x00, 0x01), {},
-               "The current setting is Morvath/Quellin 2.0\n\n"),
-     otherwise("The current setting is Morvath/Quellin 2.1\n\n")},
-    {{{},
-      {},
-      {"    Selection:\n", "          [0] Set project code to Morvath 2.0\n",
-       "          [1] Set project code to Quellin 2.0\n",
-       "          [2] Set project code to Morvath 2.1\n",
-       "          [3] Set project code to Quellin 2.1\n\n",
-       "Set Morvath/Quellin 2.x project code:[0/1/2/3] "},
-      {set_to('0', kPanelOrPlatform, 0x00, "\n\nSet project code to Morvath 2.0\n"),
-       set_to('1', kPanelOrPlatform, 0x80, "\n\nSet project code to Quellin 2.0\n"),
-       set_to('2', kPanelOrPlatform, 0x01, "\n\nSet project code to Morvath 2.1\n"),
-       set_to('3', kPanelOrPlatform, 0x81, "\n\nSet project code to Quellin 2.1\n")}}},
-};
-
-const OptionPage kChannelPage{
-    {when(kChannel, 0x00, "System is Generic BTO/CTO\n\n"),
-     when(kChannel, 0x01, "System is Ostrel CTO\n\n"), when(kChannel, 0x02, "System is QRV\n\n"),
-     when(kChannel, 0x03, "System is Dansett\n\n"),
-     when(kChannel, 0x04, "System is Youth Special Edition\n\n"),
-     otherwise("No definition for this system\n\n")},
-    {{{},
-      {},
-      {"    Selection:\n", "          [0] Set System to Generic BTO/CTO\n",
-       "          [1] Set System to Ostrel CTO\n", "          [2] Set System to QRV\n",
-       "          [3] Set System to Dansett\n",
-       "          [4] Set System to Youth Special Edition\n",
-       "Set System BTO/CTO configuration:[0/1/2/3/4] "},
-      {set_to('0', kChannel, 0x00, "\n\nSet System to Generic BTO/CTO\n"),
-       set_to('1', kChannel, 0x01, "\n\nSet System to Ostrel CTO\n"),
-       set_to('2', kChannel, 0x02, "\n\nSet System to QRV\n"),
-       set_to('3', kChannel, 0x03, "\n\nSet System to Dansett\n"),
-       set_to('4', kChannel, 0x04, "\n\nSet System to Youth Special Edition\n")}}},
-};
-
-const OptionPage kOsSkuPage{
-    {when(kOsSku, 0x00, "System is shipped with non-Vista OS\n\n"),
-     when(kOsSku, 0x01, "System is shipped with Vista OS\n\n"),
-     otherwise("No definition for this system\n\n")},
-    {{{},
-      {},
-      {"    Selection:\n", "          [0] Set System to ship with non-Vista OS\n",
-       "          [1] Set System to ship with Vista OS\n",
-       "Set System OS SKU configuration:[0/1] "},
-      {set_to('0', kOsSku, 0x00, "\n\nSet System to ship with non-Vista OS\n"),
-       set_to('1', kOsSku, 0x01, "\n\nSet System to ship with Vista OS\n")}}},
-};
 
 // Design 00h is the default; 01h-0Ah carry the names of the settings, keyed 1-9 and A.
 OptionPage wallpaper_page() {
@@ -197,8 +42,6 @@ OptionPage wallpaper_page() {
     return page;
 }
 
-const OptionPage kWallpaperPage = wallpaper_page();
-
 constexpr unsigned kGroupFlags[] = {
     show_region_block,
     show_region_only,
@@ -207,6 +50,192 @@ constexpr unsigned kGroupFlags[] = {
     show_region_block | use_install_page,
     use_install_page | v2_install_only | show_extended_block,
 };
+
+OptionPage panel_type() {
+    return {
+        {when(kPanelOrPlatform, 0x80, "Current setting is 15 XGA\n\n"),
+         when(kPanelOrPlatform, 0x01, "Current setting is 14.1 WXGA\n\n"),
+         otherwise("Unknonw setting\n\n")},
+        {{{},
+          {},
+          {"Set 14.1 WXGA/15 XGA:[0/1]\n", "(0:14.1 WXGA, 1:15 XGA) ?"},
+          {set_to('0', kPanelOrPlatform, 0x01, "\n\nSet to 14.1 WXGA\n"),
+           set_to('1', kPanelOrPlatform, 0x80, "\n\nSet to 15 XGA\n")}}},
+    };
+}
+
+OptionPage region_page() {
+    return {
+        {when(kKeyboardRegion, 0x01, "Current keyboard region is UK\n\n"),
+         when(kKeyboardRegion, 0x02, "Current keyboard region is JP\n\n"),
+         otherwise("Current keyboard region is US\n\n")},
+        {{{},
+          {},
+          {"Set keyboard region:[0/1/2]\n", "(0:US, 1:UK, 2:JP) ?"},
+          {set_to('0', kKeyboardRegion, 0x00, "\n\nSet keyboard region to US\n"),
+           set_to('1', kKeyboardRegion, 0x01, "\n\nSet keyboard region to UK\n"),
+           set_to('2', kKeyboardRegion, 0x02, "\n\nSet keyboard region to JP\n")}}},
+    };
+}
+
+OptionPage region_for_skus() {
+    return {
+        {when(kKeyboardRegion, 0x00,
+              "Current keyboard region is for 15 inches LCD with US or UK keyboard\n\n"),
+         when(kKeyboardRegion, 0x02,
+              "Current keyboard region is for 15 inches LCD with JP keyboard\n\n"),
+         when(kKeyboardRegion, 0x04,
+              "Current keyboard region is for 17 inches LCD with US or UK keyboard\n\n"),
+         otherwise("Current keyboard region is for 17 inches LCD with JP keyboard\n\n")},
+        {{{},
+          {},
+          {"   Selections:\n", "         [0] For 15 inches LCD with US or UK keyboard\n",
+           "         [1] For 15 inches LCD with JP keyboard\n",
+           "         [2] For 17 inches LCD with US or UK keyboard\n",
+           "         [3] For 17 inches LCD with JP keyboard\n",
+           "Set keyboard region for SKUs:[0/1/2/3]\n"},
+          {set_to('0', kKeyboardRegion, 0x00,
+                  "\n\nSet keyboard region for 15 inches LCD with US or UK keyboard\n"),
+           set_to('1', kKeyboardRegion, 0x02,
+                  "\n\nSet keyboard region for 15 inches LCD with JP keyboard\n"),
+           set_to('2', kKeyboardRegion, 0x04,
+                  "\n\nSet keyboard region for 17 inches LCD with US or UK keyboard\n"),
+           set_to('3', kKeyboardRegion, 0x06,
+                  "\n\nSet keyboard region for 17 inches LCD with JP keyboard\n")}}},
+    };
+}
+
+OptionPage tv_reset_page() {
+    return {
+        {when(kTvReset, 0x01, "'Reset TV format under Playdeck' flag is set\n\n"),
+         when(kTvReset, 0x00, "'Reset TV format under Playdeck' flag is clear\n\n"),
+         otherwise("'Reset TV format under Playdeck' flag is undefined\n\n")},
+        {{{},
+          {},
+          {"Set the flag:[0/1]\n",
+           "(0 : The TV format will be kept as current setting in next booting\n",
+           "(1 : The TV format will be set as default in next booting\n"},
+          {set_to('0', kTvReset, 0x00, "\n\n Clear the 'Reset TV format under Playdeck' flag\n"),
+           set_to('1', kTvReset, 0x01, "\n\nSet the 'Reset TV format under Playdeck' flag\n")}}},
+    };
+}
+
+OptionPage playdeck_on_off() {
+    return {
+        {when(kPlaydeck1, 0x01, "Playdeck is enabled\n\n"),
+         when(kPlaydeck1, 0x00, "Playdeck is disabled\n\n"),
+         otherwise("Playdeck is undefined\n\n")},
+        {{{},
+          {},
+          {"Set Playdeck:[0/1]\n", "(0:Disabled, 1:Enabled) ?"},
+          {set_to('0', kPlaydeck1, 0x00, "\n\nSet Playdeck to disabled\n"),
+           set_to('1', kPlaydeck1, 0x01, "\n\nSet Playdeck to enabled\n")}}},
+    };
+}
+
+Choice install_dvdk() {
+    return set_both('0', 0x00, 0x00, "\n\nSet Playdeck to install DVDK\n");
+}
+
+Choice install_v2() {
+    return set_both('1', 0x01, 0x01, "\n\nSet Playdeck to install PDD2.x, PD4W\n");
+}
+
+std::vector<std::string> v2_lines() {
+    return {"   Selections:\n", "         [0] Install DVDK\n",
+            "         [1] Install PDD2.x, PD4W\n\n", "Set Playdeck Mode:[0/1] "};
+}
+
+// The install form offers its second choice by model, or else by the platform byte.
+OptionPage playdeck_install() {
+    return {
+        {when_both(is(kPlaydeck1, 0x00), is(kPlaydeck2, 0x00),
+                   "Current Playdeck Install is DVDK\n\n"),
+         when(kPlaydeck1, 0x00, "Current Playdeck Install is undefined\n\n"),
+         when(kPlaydeck2, 0x00, "Current Playdeck Install is PD1.x, DVDK\n\n"),
+         otherwise("Current Playdeck Install is PDD2.x, PD4W\n\n")},
+        {{{v2_install_only}, {}, v2_lines(), {install_dvdk(), install_v2()}},
+         {{},
+          is(kPanelOrPlatform, 0x00),
+          {"   Selections:\n", "         [0] Install DVDK\n", "         [1] Install PD1.x\n",
+           "Set Playdeck Mode:[0/1] "},
+          {install_dvdk(), set_both('1', 0x01, 0x00, "\n\nSet Playdeck to install PD1.x, DVDK\n")}},
+         {{}, is(kPanelOrPlatform, 0x01), v2_lines(), {install_dvdk(), install_v2()}},
+         {{}, {}, {}, {install_dvdk()}}},
+    };
+}
+
+OptionPage playdeck3() {
+    return {
+        {when_both(is(kPlaydeck1, 0x00), is(kPlaydeck2, 0x00),
+                   "Current Playdeck Install is None\n\n"),
+         when(kPlaydeck1, 0x00, "Current Playdeck Install is undefined\n\n"),
+         when(kPlaydeck2, 0x00, "Current Playdeck Install is DVDK\n\n"),
+         otherwise("Current Playdeck Install is PD4W and DVDK\n\n")},
+        {{{},
+          {},
+          {"   Selections:\n", "         [0] Install DVDK\n",
+           "         [1] Install DVDK and PD4W\n\n", "Set Playdeck Mode:[0/1] "},
+          {install_dvdk(),
+           set_both('1', 0x01, 0x01, "\n\nSet Playdeck to install DVDK and PD4W\n")}}},
+    };
+}
+
+OptionPage project_code() {
+    return {
+        {when_both(is(kPanelOrPlatform, 0x00, 0x01), {},
+                   "The current setting is Morvath/Quellin 2.0\n\n"),
+         otherwise("The current setting is Morvath/Quellin 2.1\n\n")},
+        {{{},
+          {},
+          {"    Selection:\n", "          [0] Set project code to Morvath 2.0\n",
+           "          [1] Set project code to Quellin 2.0\n",
+           "          [2] Set project code to Morvath 2.1\n",
+           "          [3] Set project code to Quellin 2.1\n\n",
+           "Set Morvath/Quellin 2.x project code:[0/1/2/3] "},
+          {set_to('0', kPanelOrPlatform, 0x00, "\n\nSet project code to Morvath 2.0\n"),
+           set_to('1', kPanelOrPlatform, 0x80, "\n\nSet project code to Quellin 2.0\n"),
+           set_to('2', kPanelOrPlatform, 0x01, "\n\nSet project code to Morvath 2.1\n"),
+           set_to('3', kPanelOrPlatform, 0x81, "\n\nSet project code to Quellin 2.1\n")}}},
+    };
+}
+
+OptionPage channel_page() {
+    return {
+        {when(kChannel, 0x00, "System is Generic BTO/CTO\n\n"),
+         when(kChannel, 0x01, "System is Ostrel CTO\n\n"),
+         when(kChannel, 0x02, "System is QRV\n\n"), when(kChannel, 0x03, "System is Dansett\n\n"),
+         when(kChannel, 0x04, "System is Youth Special Edition\n\n"),
+         otherwise("No definition for this system\n\n")},
+        {{{},
+          {},
+          {"    Selection:\n", "          [0] Set System to Generic BTO/CTO\n",
+           "          [1] Set System to Ostrel CTO\n", "          [2] Set System to QRV\n",
+           "          [3] Set System to Dansett\n",
+           "          [4] Set System to Youth Special Edition\n",
+           "Set System BTO/CTO configuration:[0/1/2/3/4] "},
+          {set_to('0', kChannel, 0x00, "\n\nSet System to Generic BTO/CTO\n"),
+           set_to('1', kChannel, 0x01, "\n\nSet System to Ostrel CTO\n"),
+           set_to('2', kChannel, 0x02, "\n\nSet System to QRV\n"),
+           set_to('3', kChannel, 0x03, "\n\nSet System to Dansett\n"),
+           set_to('4', kChannel, 0x04, "\n\nSet System to Youth Special Edition\n")}}},
+    };
+}
+
+OptionPage os_sku_page() {
+    return {
+        {when(kOsSku, 0x00, "System is shipped with non-Vista OS\n\n"),
+         when(kOsSku, 0x01, "System is shipped with Vista OS\n\n"),
+         otherwise("No definition for this system\n\n")},
+        {{{},
+          {},
+          {"    Selection:\n", "          [0] Set System to ship with non-Vista OS\n",
+           "          [1] Set System to ship with Vista OS\n",
+           "Set System OS SKU configuration:[0/1] "},
+          {set_to('0', kOsSku, 0x00, "\n\nSet System to ship with non-Vista OS\n"),
+           set_to('1', kOsSku, 0x01, "\n\nSet System to ship with Vista OS\n")}}},
+    };
+}
 
 Edition make_edition() {
     Edition e;
@@ -277,18 +306,18 @@ Edition make_edition() {
         {'5', Action::field_page, &kGuid},
         {'6', Action::field_page, &kUuid},
         {'7', Action::field_page, &kMacAddress},
-        {'8', Action::option_page, nullptr, &kPanelType},
-        {'9', Action::option_page, nullptr, &kRegionPage},
-        {'A', Action::option_page, nullptr, &kPlaydeckOnOff, {0, use_install_page}},
-        {'A', Action::option_page, nullptr, &kPlaydeckInstall, {use_install_page}},
-        {'B', Action::option_page, nullptr, &kTvResetPage},
-        {'C', Action::option_page, nullptr, &kProjectCode},
-        {'D', Action::option_page, nullptr, &kRegionForSkus},
-        {'E', Action::option_page, nullptr, &kChannelPage},
+        {'8', Action::option_page, nullptr, made_page<panel_type>},
+        {'9', Action::option_page, nullptr, made_page<region_page>},
+        {'A', Action::option_page, nullptr, made_page<playdeck_on_off>, {0, use_install_page}},
+        {'A', Action::option_page, nullptr, made_page<playdeck_install>, {use_install_page}},
+        {'B', Action::option_page, nullptr, made_page<tv_reset_page>},
+        {'C', Action::option_page, nullptr, made_page<project_code>},
+        {'D', Action::option_page, nullptr, made_page<region_for_skus>},
+        {'E', Action::option_page, nullptr, made_page<channel_page>},
         {'F', Action::field_page, &kSkuNumber},
-        {'G', Action::option_page, nullptr, &kOsSkuPage},
-        {'H', Action::option_page, nullptr, &kPlaydeck3},
-        {'I', Action::option_page, nullptr, &kWallpaperPage},
+        {'G', Action::option_page, nullptr, made_page<os_sku_page>},
+        {'H', Action::option_page, nullptr, made_page<playdeck3>},
+        {'I', Action::option_page, nullptr, made_page<wallpaper_page>},
         {'J', Action::field_page, &kLocalizationCode},
         {'L', Action::save_file},
         {'M', Action::load_file},

@@ -22,19 +22,22 @@ Choice set_platform(char key, uint8_t bits, std::string confirmation) {
     return {key, {{kPanelOrPlatform, kKeepOnChange, bits}}, std::move(confirmation)};
 }
 
-const OptionPage kPlatformId{
-    {when_both(is(kPanelOrPlatform, kPlatformBit, kPlatformBit), {},
-               "Current setting is Quellin\n\n"),
-     when_both(is(kPanelOrPlatform, kRevisionBit, kRevisionBit), {},
-               "Current setting is Morvath 1.1\n\n"),
-     otherwise("Current setting is Morvath 1.0\n\n")},
-    {{{},
-      {},
-      {"Set Morvath 1.0/Morvath1.1/Quellin:[0/1/2]\n", "(0:Morvath1.0, 1:Morvath1.1, 2:Quellin) ?"},
-      {set_platform('0', 0x00, "\n\nSet system to Morvath 1.0\n"),
-       set_platform('1', kRevisionBit, "\n\nSet system to Morvath 1.1\n"),
-       set_platform('2', kPlatformBit, "\n\nSet system to Quellin\n")}}},
-};
+OptionPage platform_id() {
+    return {
+        {when_both(is(kPanelOrPlatform, kPlatformBit, kPlatformBit), {},
+                   "Current setting is Quellin\n\n"),
+         when_both(is(kPanelOrPlatform, kRevisionBit, kRevisionBit), {},
+                   "Current setting is Morvath 1.1\n\n"),
+         otherwise("Current setting is Morvath 1.0\n\n")},
+        {{{},
+          {},
+          {"Set Morvath 1.0/Morvath1.1/Quellin:[0/1/2]\n",
+           "(0:Morvath1.0, 1:Morvath1.1, 2:Quellin) ?"},
+          {set_platform('0', 0x00, "\n\nSet system to Morvath 1.0\n"),
+           set_platform('1', kRevisionBit, "\n\nSet system to Morvath 1.1\n"),
+           set_platform('2', kPlatformBit, "\n\nSet system to Quellin\n")}}},
+    };
+}
 
 Edition make_edition() {
     Edition e;
@@ -80,7 +83,7 @@ Edition make_edition() {
         {'5', Action::field_page, &kWarrantyInfo},
         {'6', Action::field_page, &kGuid},
         {'7', Action::field_page, &kUuid},
-        {'8', Action::option_page, nullptr, &kPlatformId, {show_platform_id}},
+        {'8', Action::option_page, nullptr, made_page<platform_id>, {show_platform_id}},
     };
     e.display_header = "Type           EEPROM data                            Offset   Length  \n";
     e.display_rule = 73;

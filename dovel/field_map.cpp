@@ -37,7 +37,7 @@ void add_changed_bytes(std::set<uint8_t>& offsets, const OptionPage& page) {
 void add_option_bytes(std::vector<pc::FieldSpan>& spans, const Edition& edition, char key) {
     std::set<uint8_t> offsets;
     for (const MenuKey& k : edition.keys)
-        if (k.key == key && k.page) add_changed_bytes(offsets, *k.page);
+        if (k.key == key && k.page) add_changed_bytes(offsets, k.page());
     const std::string name = page_name(edition, key);
     for (auto it = offsets.begin(); it != offsets.end();) {
         const uint8_t first = *it;

@@ -50,7 +50,7 @@ void act(Session& s, const MenuKey& row) {
         case Action::key_help: show_key_help(s); break;
         case Action::show_all: show_all_fields(s); break;
         case Action::field_page: run_field_page(s, *row.field); break;
-        case Action::option_page: run_option_page(s, *row.page); break;
+        case Action::option_page: run_option_page(s, row.page()); break;
         case Action::save_file: run_file_item(s, save_image_file); break;
         case Action::load_file: run_file_item(s, load_image_file); break;
         case Action::leave: leave(s);

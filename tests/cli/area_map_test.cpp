@@ -140,7 +140,7 @@ TEST(DovelFieldMap, FollowsTheDisplayThePagesAndTheOptionBytesOfEachEdition) {
         for (const dovel::MenuKey& k : e->keys) {
             for (int b = 0; k.field && b < k.field->length; ++b)
                 EXPECT_TRUE(covers(spans, k.field->offset + b)) << k.key;
-            for (const auto& set : k.page ? k.page->choice_sets : std::vector<dovel::ChoiceSet>{})
+            for (const auto& set : k.page ? k.page().choice_sets : std::vector<dovel::ChoiceSet>{})
                 for (const auto& choice : set.choices)
                     for (const auto& change : choice.changes)
                         EXPECT_TRUE(covers(spans, change.offset)) << k.key;
