@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
-#include <sstream>
+#include <string_view>
 
 #include "vnotebook/machine_store.h"
 #include "vnotebook/profiles.h"
@@ -52,16 +52,20 @@ std::unique_ptr<vnotebook::MachineDirectory> open(const std::string& dir) {
 }
 
 // Help text in lines of at most 96 columns under a 6-blank indent.
-void wrap(const std::string& text, std::ostream& out) {
+void wrap(std::string_view text, std::ostream& out) {
     constexpr size_t kIndent = 6, kWidth = 96;
-    std::istringstream words(text);
+    constexpr std::string_view kBlanks = " \t\n\v\f\r";  // where a stream ends a word
     std::string line;
-    for (std::string w; words >> w;) {
+    for (size_t at = text.find_first_not_of(kBlanks); at != std::string_view::npos;) {
+        const size_t end = std::min(text.find_first_of(kBlanks, at), text.size());
+        const std::string_view w = text.substr(at, end - at);
         if (!line.empty() && kIndent + line.size() + 1 + w.size() > kWidth) {
             out << std::string(kIndent, ' ') << line << "\n";
             line.clear();
         }
-        line += (line.empty() ? "" : " ") + w;
+        line += line.empty() ? "" : " ";
+        line += w;
+        at = text.find_first_not_of(kBlanks, end);
     }
     if (!line.empty()) out << std::string(kIndent, ' ') << line << "\n";
 }
