@@ -145,6 +145,23 @@ TEST(BiosRom, TableThatWouldReachThePlatformRecordIsRefused) {
     }
 }
 
+// The ROM is laid out when the program first reads it, from the machine as the run found it:
+// a change to the machine in between (another process, while the run waits unlocked for a
+// key) does not reach a ROM the firmware laid out at start.
+TEST(BiosRom, IsTheMachineAsItWasWhenTheBoardAttached) {
+    Board b("default", {{"smbios.board", "TS21"}, {"rom.signature", "AB"}});
+    Rom rom(b);
+    b.machine->set("smbios.board", "XX99");
+    b.machine->set("rom.signature", "ZZZ");
+    const uint32_t table = rom.memory.read32(*find_anchor(rom.memory) + 0x18);
+    EXPECT_EQ(walk(rom.memory, table).board_strings.at(1), "TS21");
+    EXPECT_EQ(rom.memory.read8(vnotebook::kPlatformRecord + 1), 'B');
+    EXPECT_EQ(rom.memory.read8(vnotebook::kPlatformRecord + 2), ' ');
+    // Below the image the ROM reads as zeros.
+    for (uint32_t a : {pc::kRomBase, vnotebook::kRomImageBase - 1})
+        EXPECT_EQ(rom.memory.read8(a), 0) << std::hex << a;
+}
+
 TEST(BiosRom, ProgramCannotOverwriteIt) {
     Board b;
     Rom rom(b);
