@@ -79,6 +79,9 @@ const std::string& make_directory(const std::string& dir) {
     if (!fs::is_directory(dir))
         throw BadInput("cannot use " + dir + " as a machine directory" +
                        (ec ? ": " + ec.message() : ": not a directory"));
+    // The lock file is a machine's own: a directory that holds one passes the look, which is
+    // spared (an open looks again under the lock).
+    if (fs::exists(fs::symlink_status(fs::path(dir) / kLockFile, ec))) return dir;
     const DirectoryState d = look_at(dir);
     if (d.other && !d.machine)
         throw BadInput("cannot use " + dir +
