@@ -30,20 +30,10 @@ bool write_all(int fd, std::string_view data) {
     return ::fchmod(fd, 0644) == 0;
 }
 
-// Writes data to a new temporary file beside dir/name and flushes it; returns its path.
-std::string write_temporary(const std::string& dir, std::string_view name, std::string_view data) {
-    const std::string path = dir + "/" + std::string(name);
-    std::string tmp = dir + "/." + std::string(name) + ".XXXXXX";
-    Fd f(::mkostemp(tmp.data(), O_CLOEXEC));
-    if (f.fd < 0) fail_io("cannot write", path);
-    if (!write_all(f.fd, data) || ::fsync(f.fd) != 0) {
-        int saved = errno;
-        ::unlink(tmp.c_str());
-        errno = saved;
-        fail_io("cannot write", path);
-    }
-    durable_step("fsync", tmp);
-    return tmp;
+void unlink_all(const std::vector<std::string>& paths) {
+    const int saved = errno;
+    for (const std::string& p : paths) ::unlink(p.c_str());
+    errno = saved;
 }
 
 }  // namespace
@@ -99,10 +89,45 @@ void sync_file(int fd, const std::string& path) {
     durable_step("fsync", path);
 }
 
+void sync_file_data(int fd, const std::string& path) {
+    if (::fdatasync(fd) != 0) fail_io("cannot flush", path);
+    durable_step("fdatasync", path);
+}
+
+NewFiles::~NewFiles() = default;
+
+void NewFiles::write(const std::string& path, std::string_view data) {
+    auto f =
+        std::make_unique<Fd>(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    if (f->fd < 0 || !write_all(f->fd, data)) fail_io("cannot write", path);
+    files_.emplace_back(path, std::move(f));
+}
+
+std::string NewFiles::write_temporary(const std::string& dir, std::string_view name,
+                                      std::string_view data) {
+    std::string tmp = dir + "/." + std::string(name) + ".XXXXXX";
+    auto f = std::make_unique<Fd>(::mkostemp(tmp.data(), O_CLOEXEC));
+    const std::string path = dir + "/" + std::string(name);
+    if (f->fd < 0) fail_io("cannot write", path);
+    if (!write_all(f->fd, data)) {
+        unlink_all({tmp});
+        fail_io("cannot write", path);
+    }
+    files_.emplace_back(tmp, std::move(f));
+    return tmp;
+}
+
+void NewFiles::flush() {
+    // Only a hint to start the writes now; the fsync below is what is relied on.
+    for (const auto& [path, f] : files_) ::sync_file_range(f->fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    for (const auto& [path, f] : files_) sync_file(f->fd, path);
+    files_.clear();
+}
+
 void write_new_file(const std::string& path, std::string_view data) {
-    Fd f(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-    if (f.fd < 0 || !write_all(f.fd, data)) fail_io("cannot write", path);
-    sync_file(f.fd, path);
+    NewFiles f;
+    f.write(path, data);
+    f.flush();
 }
 
 void rename_file(const std::string& from, const std::string& to) {
@@ -110,16 +135,29 @@ void rename_file(const std::string& from, const std::string& to) {
     durable_step("rename", from + " " + to);
 }
 
-void replace_file_unsynced(const std::string& dir, std::string_view name, std::string_view data) {
-    const std::string path = dir + "/" + std::string(name);
-    const std::string tmp = write_temporary(dir, name, data);
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        int saved = errno;
-        ::unlink(tmp.c_str());
-        errno = saved;
-        fail_io("cannot write", path);
+void replace_files_unsynced(const std::string& dir, const std::vector<NamedData>& files) {
+    std::vector<std::string> temporaries;  // written and not yet renamed
+    try {
+        NewFiles batch;
+        for (const auto& [name, data] : files)
+            temporaries.push_back(batch.write_temporary(dir, name, data));
+        batch.flush();
+    } catch (const BadInput&) {
+        unlink_all(temporaries);
+        throw;
     }
-    durable_step("rename", tmp + " " + path);
+    for (size_t i = 0; i < files.size(); ++i) {
+        const std::string path = dir + "/" + files[i].first;
+        if (::rename(temporaries[i].c_str(), path.c_str()) != 0) {
+            unlink_all({temporaries.begin() + static_cast<ptrdiff_t>(i), temporaries.end()});
+            fail_io("cannot write", path);
+        }
+        durable_step("rename", temporaries[i] + " " + path);
+    }
+}
+
+void replace_file_unsynced(const std::string& dir, std::string_view name, std::string_view data) {
+    replace_files_unsynced(dir, {{std::string(name), data}});
 }
 
 void replace_file(const std::string& dir, std::string_view name, std::string_view data) {

@@ -10,9 +10,12 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace vnotebook {
 
@@ -27,7 +30,8 @@ struct Fd {
 
 [[noreturn]] void fail_io(const std::string& what, const std::string& path);
 
-// "fsync PATH", "rename FROM TO", "fsync-dir DIR", "unlock DIR": one call per step, in order.
+// "fsync PATH", "fdatasync PATH", "rename FROM TO", "fsync-dir DIR", "unlock DIR": one call per
+// step, in order.
 using StepObserver = std::function<void(const std::string& step)>;
 // Sets the observer (nullptr: none) and returns the one it replaces.
 StepObserver observe_durable_steps(StepObserver observer);
@@ -43,6 +47,31 @@ std::optional<std::string> read_file(const std::string& path, size_t max_bytes);
 
 // Flushes an open file to disk.
 void sync_file(int fd, const std::string& path);
+// Flushes an open file's bytes, and its size only when that changed: for bytes overwritten in
+// place, which need no journal commit for the file's times.
+void sync_file_data(int fd, const std::string& path);
+
+// Files written together and flushed together. The disk is asked to take every file's bytes
+// before the first flush is waited on, so the flushes share one journal commit instead of
+// one each. A file not flushed when the set ends is closed and left where it is.
+class NewFiles {
+  public:
+    NewFiles() = default;
+    NewFiles(const NewFiles&) = delete;
+    NewFiles& operator=(const NewFiles&) = delete;
+    ~NewFiles();
+
+    // Creates path (which must not exist) with data.
+    void write(const std::string& path, std::string_view data);
+    // A new temporary file beside dir/name with data; returns its path.
+    std::string write_temporary(const std::string& dir, std::string_view name,
+                                std::string_view data);
+    // Every file written so far on disk, in the order written; an empty set afterwards.
+    void flush();
+
+  private:
+    std::vector<std::pair<std::string, std::unique_ptr<Fd>>> files_;
+};
 
 // Creates path (which must not exist) with data, flushed to disk.
 void write_new_file(const std::string& path, std::string_view data);
@@ -53,6 +82,10 @@ void replace_file(const std::string& dir, std::string_view name, std::string_vie
 // The same without flushing the directory: the caller does that (sync_directory) before
 // anyone else may look, and may rename several files first.
 void replace_file_unsynced(const std::string& dir, std::string_view name, std::string_view data);
+// Replaces several files of dir, each whole: every temporary is written and flushed first,
+// then they are renamed in the order given. The directory is not flushed.
+using NamedData = std::pair<std::string, std::string_view>;
+void replace_files_unsynced(const std::string& dir, const std::vector<NamedData>& files);
 
 // Renames from over to; BadInput on failure.
 void rename_file(const std::string& from, const std::string& to);

@@ -300,7 +300,8 @@ void MachineDirectory::unlock() const {
 void MachineDirectory::release() const {
     if (held_ == Held::none || lock_pid_ != ::getpid()) return;
     try {
-        if (area_written_) sync_file(area_file_->fd, file(kAreaFile));
+        // Its bytes were overwritten in place; its size never changes.
+        if (area_written_) sync_file_data(area_file_->fd, file(kAreaFile));
         if (directory_changed_) sync_directory(dir_);
     } catch (...) {
         unlock();
@@ -395,9 +396,12 @@ const MachineDirectory::Settings& MachineDirectory::read_settings() const {
     return *cached_;
 }
 
-void MachineDirectory::write_settings(const Settings& s) const {
+void MachineDirectory::write_settings(const Settings& s,
+                                      const std::vector<NamedData>& after) const {
     std::string text = settings_json(s);
-    replace_file_unsynced(dir_, kSettingsFile, text);
+    std::vector<NamedData> files = {{std::string(kSettingsFile), text}};
+    files.insert(files.end(), after.begin(), after.end());
+    replace_files_unsynced(dir_, files);
     directory_changed_ = true;
     cached_json_ = std::move(text);
     cached_ = std::make_unique<Settings>(s);
@@ -479,17 +483,21 @@ void MachineDirectory::put_files(MachineFiles files) const {
     fs::remove_all(stage, ec);
     make_new_directory(stage);
     try {
+        // The files and their list go to disk together; the list counts only once renamed to
+        // its name, after they and their names are there.
+        NewFiles batch;
         std::string list;
         for (const auto& [name, data] : files) {
-            write_new_file(stage + "/" + name, data);
+            batch.write(stage + "/" + name, data);
             list += name + "\n";
         }
         for (const std::string& b : had)
             if (!blobs.contains(b)) list += "-" + b + std::string(kBlobSuffix) + "\n";
         list += std::string(kEndMark) + "\n";
-        sync_directory(stage);
         const std::string commit = stage + "/" + std::string(kCommit);
-        write_new_file(commit + ".new", list);
+        batch.write(commit + ".new", list);
+        batch.flush();
+        sync_directory(stage);
         rename_file(commit + ".new", commit);
         sync_directory(stage);
     } catch (...) {
@@ -618,8 +626,11 @@ void MachineDirectory::set_blob(std::string_view name, std::span<const uint8_t> 
     check_blob_name(name);
     if (bytes.size() > kMaxBlobBytes) throw BadInput("blob " + std::string(name) + " too large");
     Access access(*this, true);
-    if (Settings s = read_settings(); s.blobs.insert(std::string(name)).second) write_settings(s);
-    replace_file_unsynced(dir_, std::string(name) + std::string(kBlobSuffix), as_text(bytes));
+    const NamedData blob_file = {std::string(name) + std::string(kBlobSuffix), as_text(bytes)};
+    if (Settings s = read_settings(); s.blobs.insert(std::string(name)).second)
+        write_settings(s, {blob_file});
+    else
+        replace_files_unsynced(dir_, {blob_file});
     directory_changed_ = true;
     access.done();
 }

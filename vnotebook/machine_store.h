@@ -34,6 +34,7 @@
 #include <utility>
 #include <vector>
 
+#include "vnotebook/durable_file.h"
 #include "vnotebook/machine.h"
 #include "vnotebook/profiles.h"
 #include "vnotebook/properties.h"
@@ -75,8 +76,6 @@ void check_blob_name(std::string_view name);
 
 // $VNOTEBOOK if set, else ${XDG_STATE_HOME:-$HOME/.local/state}/vnotebook/default.
 std::string default_machine_dir();
-
-struct Fd;
 
 class MachineDirectory : public Machine {
   public:
@@ -134,7 +133,8 @@ class MachineDirectory : public Machine {
     void forget_area() const;
     // Each under a lock the caller holds (the exclusive one where they write).
     const Settings& read_settings() const;
-    void write_settings(const Settings& s) const;
+    // Replaces machine.json, then the files given (flushed with it, renamed after it).
+    void write_settings(const Settings& s, const std::vector<NamedData>& after = {}) const;
     int area_fd(bool to_write) const;
     const Area& read_area() const;
     MachineFiles read_files() const;

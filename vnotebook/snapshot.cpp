@@ -92,7 +92,8 @@ void save_snapshot(const std::string& machine_dir, std::string_view name,
     check_snapshot_name(name);
     const std::string dir = folder(machine_dir);
     std::error_code ec;
-    fs::create_directories(dir, ec);
+    // A folder made now is a new name in the machine's directory, flushed with the snapshot.
+    const bool made = fs::create_directories(dir, ec);
     if (!fs::is_directory(dir)) throw BadInput("cannot make " + dir + ": " + ec.message());
     // The machine's lock is held, so work folders found now were left by a run that died.
     for (const auto& entry : fs::directory_iterator(dir, ec))
@@ -104,16 +105,19 @@ void save_snapshot(const std::string& machine_dir, std::string_view name,
     try {
         fs::permissions(work, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                   fs::perms::others_read | fs::perms::others_exec);
+        NewFiles batch;
         json sizes = json::object();
         for (const auto& [file, data] : files) {
-            write_new_file(work + "/" + file, data);
+            batch.write(work + "/" + file, data);
             sizes[file] = data.size();
         }
         json manifest = {{"format", kFormat}, {"taken", now_utc()}, {"files", sizes}};
-        write_new_file(work + "/" + std::string(kManifest), manifest.dump(2) + "\n");
+        batch.write(work + "/" + std::string(kManifest), manifest.dump(2) + "\n");
+        batch.flush();
         sync_directory(work);
         move_into_place(work, dir + "/" + std::string(name));
         sync_directory(dir);
+        if (made) sync_directory(machine_dir);
     } catch (...) {
         fs::remove_all(work, ec);
         throw;

@@ -14,6 +14,7 @@
 #include "tests/support/case_name.h"
 #include "vnotebook/durable_file.h"
 #include "vnotebook/profiles.h"
+#include "vnotebook/snapshot.h"
 
 namespace vnotebook {
 namespace {
@@ -97,7 +98,8 @@ TEST_F(MachineDir, EveryChangeIsOnDiskForTheNextReader) {
 
 // The durable steps of each kind of change, as the file layer reports them: a replaced file
 // is flushed before its rename, the directory after it, area bytes before the lock is let go,
-// and nothing is left unflushed when another process can get the lock.
+// and nothing is left unflushed when another process can get the lock. Files written together
+// are flushed together, before the first of them is renamed.
 TEST_F(MachineDir, EveryChangeIsFlushedInOrderBeforeTheLockIsLetGo) {
     struct Case {
         const char* what;
@@ -108,30 +110,45 @@ TEST_F(MachineDir, EveryChangeIsFlushedInOrderBeforeTheLockIsLetGo) {
     const std::vector<Case> cases = {
         {"area byte",
          [](MachineDirectory& m) { m.write_area_byte(3, 0x41); },
-         {"fsync M/area.bin", "unlock M"}},
+         {"fdatasync M/area.bin", "unlock M"}},
         {"property",
          [](MachineDirectory& m) { m.set("ec.latency", "9"); },
          {"fsync M/.machine.json.*", "rename M/.machine.json.* M/machine.json", "fsync-dir M",
           "unlock M"}},
         {"new blob",
          [&](MachineDirectory& m) { m.set_blob("model", two); },
-         {"fsync M/.machine.json.*", "rename M/.machine.json.* M/machine.json",
-          "fsync M/.model.bin.*", "rename M/.model.bin.* M/model.bin", "fsync-dir M", "unlock M"}},
+         {"fsync M/.machine.json.*", "fsync M/.model.bin.*",
+          "rename M/.machine.json.* M/machine.json", "rename M/.model.bin.* M/model.bin",
+          "fsync-dir M", "unlock M"}},
+        {"blob it has",
+         [&](MachineDirectory& m) { m.set_blob("model", two); },
+         {"fsync M/.model.bin.*", "rename M/.model.bin.* M/model.bin", "fsync-dir M", "unlock M"}},
         {"all files",
          [](MachineDirectory& m) {
              m.transact([](const MachineFiles&) { return profile_files("default"); });
          },
-         {"fsync M/.restore/area.bin", "fsync M/.restore/machine.json", "fsync-dir M/.restore",
-          "fsync M/.restore/commit.new", "rename M/.restore/commit.new M/.restore/commit",
-          "fsync-dir M/.restore", "rename M/.restore/area.bin M/area.bin",
-          "rename M/.restore/machine.json M/machine.json", "fsync-dir M", "unlock M"}},
+         {"fsync M/.restore/area.bin", "fsync M/.restore/machine.json",
+          "fsync M/.restore/commit.new", "fsync-dir M/.restore",
+          "rename M/.restore/commit.new M/.restore/commit", "fsync-dir M/.restore",
+          "rename M/.restore/area.bin M/area.bin", "rename M/.restore/machine.json M/machine.json",
+          "fsync-dir M", "unlock M"}},
+        {"snapshot",
+         [&](MachineDirectory& m) {
+             m.transact([&](const MachineFiles& files) {
+                 save_snapshot(dir_, "s", files);
+                 return std::nullopt;
+             });
+         },
+         {"fsync M/snapshots/.~*/area.bin", "fsync M/snapshots/.~*/machine.json",
+          "fsync M/snapshots/.~*/manifest.json", "fsync-dir M/snapshots/.~*",
+          "fsync-dir M/snapshots", "fsync-dir M", "unlock M"}},
     };
-    const std::regex temporary(R"((\.(machine\.json|model\.bin))\.\w{6})");
+    const std::regex temporary(R"((\.(machine\.json\.|model\.bin\.|~))\w{6})");
     for (const Case& c : cases) {
         auto m = MachineDirectory::open(dir_);
         std::vector<std::string> steps;
         observe_durable_steps([&](const std::string& step) {
-            std::string s = std::regex_replace(step, temporary, "$1.*");
+            std::string s = std::regex_replace(step, temporary, "$1*");
             for (size_t at; (at = s.find(dir_)) != std::string::npos;)
                 s.replace(at, dir_.size(), "M");
             steps.push_back(s);
@@ -152,7 +169,7 @@ TEST_F(MachineDir, KeptLockFlushesOnceWhenReleased) {
     EXPECT_EQ(steps, std::vector<std::string>{});
     m->release();
     observe_durable_steps(nullptr);
-    EXPECT_EQ(steps, (std::vector<std::string>{"fsync " + path("area.bin"), "unlock " + dir_}));
+    EXPECT_EQ(steps, (std::vector<std::string>{"fdatasync " + path("area.bin"), "unlock " + dir_}));
     EXPECT_EQ(slurp("area.bin").substr(0, 4), "AAAA");
 }
 
