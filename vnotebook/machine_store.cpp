@@ -353,9 +353,8 @@ std::unique_ptr<MachineDirectory> MachineDirectory::create(const std::string& di
     Access access(*m, true);
     m->finish_replacement();
     remove_orphans(dir);
-    m->put_files(files);
     // The state it was made in, for diffs and restores.
-    save_snapshot(dir, kOriginSnapshot, files);
+    m->put_files(files, kOriginSnapshot);
     access.done();
     return m;
 }
@@ -463,7 +462,7 @@ constexpr std::string_view kEndMark = "end";
 // Stages the whole set and commits it by its list of names; from then on the replacement
 // is carried through, if not now then by the next open. The new machine.json names the blobs
 // of the set; those the machine has and the set lacks are removed.
-void MachineDirectory::put_files(MachineFiles files) const {
+void MachineDirectory::put_files(MachineFiles files, std::string_view snapshot) const {
     check_machine_files(files, dir_);
     Settings next = parse_machine_settings(files.at(std::string(kSettingsFile)), dir_);
     std::set<std::string> blobs;
@@ -486,6 +485,8 @@ void MachineDirectory::put_files(MachineFiles files) const {
         // The files and their list go to disk together; the list counts only once renamed to
         // its name, after they and their names are there.
         NewFiles batch;
+        std::optional<PendingSnapshot> saved;
+        if (!snapshot.empty()) saved.emplace(dir_, snapshot, files, batch);
         std::string list;
         for (const auto& [name, data] : files) {
             batch.write(stage + "/" + name, data);
@@ -499,7 +500,9 @@ void MachineDirectory::put_files(MachineFiles files) const {
         batch.flush();
         sync_directory(stage);
         rename_file(commit + ".new", commit);
+        if (saved) saved->put_in_place();
         sync_directory(stage);
+        if (saved) saved->sync();
     } catch (...) {
         fs::remove_all(stage, ec);
         throw;

@@ -140,7 +140,8 @@ class MachineDirectory : public Machine {
     MachineFiles read_files() const;
     void repair(std::string_view profile) const;
     void make_missing_files(std::string_view profile) const;
-    void put_files(MachineFiles files) const;
+    // With a snapshot name, the files are saved as that snapshot too, in the same flushes.
+    void put_files(MachineFiles files, std::string_view snapshot = {}) const;
     void finish_replacement() const;
     std::string file(std::string_view name) const { return dir_ + "/" + std::string(name); }
 

@@ -87,25 +87,25 @@ void check_snapshot_name(std::string_view name) {
                        "\" (up to 200 letters, digits, '.', '_' and '-'; not . or ..)");
 }
 
-void save_snapshot(const std::string& machine_dir, std::string_view name,
-                   const MachineFiles& files) {
+PendingSnapshot::PendingSnapshot(const std::string& machine_dir, std::string_view name,
+                                 const MachineFiles& files, NewFiles& batch)
+    : machine_dir_(machine_dir), folder_(folder(machine_dir)) {
     check_snapshot_name(name);
-    const std::string dir = folder(machine_dir);
+    target_ = folder_ + "/" + std::string(name);
     std::error_code ec;
     // A folder made now is a new name in the machine's directory, flushed with the snapshot.
-    const bool made = fs::create_directories(dir, ec);
-    if (!fs::is_directory(dir)) throw BadInput("cannot make " + dir + ": " + ec.message());
+    made_folder_ = fs::create_directories(folder_, ec);
+    if (!fs::is_directory(folder_)) throw BadInput("cannot make " + folder_ + ": " + ec.message());
     // The machine's lock is held, so work folders found now were left by a run that died.
-    for (const auto& entry : fs::directory_iterator(dir, ec))
+    for (const auto& entry : fs::directory_iterator(folder_, ec))
         if (entry.path().filename().string().starts_with(kWorkPrefix))
             fs::remove_all(entry.path(), ec);
 
-    std::string work = dir + "/" + std::string(kWorkPrefix) + "XXXXXX";
-    if (!::mkdtemp(work.data())) fail_io("cannot write in", dir);
+    std::string work = folder_ + "/" + std::string(kWorkPrefix) + "XXXXXX";
+    if (!::mkdtemp(work.data())) fail_io("cannot write in", folder_);
     try {
         fs::permissions(work, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                   fs::perms::others_read | fs::perms::others_exec);
-        NewFiles batch;
         json sizes = json::object();
         for (const auto& [file, data] : files) {
             batch.write(work + "/" + file, data);
@@ -113,16 +113,35 @@ void save_snapshot(const std::string& machine_dir, std::string_view name,
         }
         json manifest = {{"format", kFormat}, {"taken", now_utc()}, {"files", sizes}};
         batch.write(work + "/" + std::string(kManifest), manifest.dump(2) + "\n");
-        batch.flush();
-        sync_directory(work);
-        move_into_place(work, dir + "/" + std::string(name));
-        sync_directory(dir);
-        if (made) sync_directory(machine_dir);
     } catch (...) {
         fs::remove_all(work, ec);
         throw;
     }
-    fs::remove_all(work, ec);
+    work_ = work;
+}
+
+PendingSnapshot::~PendingSnapshot() {
+    std::error_code ec;
+    if (!work_.empty()) fs::remove_all(work_, ec);  // unfinished, or the one it replaced
+}
+
+void PendingSnapshot::put_in_place() {
+    sync_directory(work_);
+    move_into_place(work_, target_);
+}
+
+void PendingSnapshot::sync() {
+    sync_directory(folder_);
+    if (made_folder_) sync_directory(machine_dir_);
+}
+
+void save_snapshot(const std::string& machine_dir, std::string_view name,
+                   const MachineFiles& files) {
+    NewFiles batch;
+    PendingSnapshot snapshot(machine_dir, name, files, batch);
+    batch.flush();
+    snapshot.put_in_place();
+    snapshot.sync();
 }
 
 MachineFiles snapshot_files(const std::string& machine_dir, std::string_view name,

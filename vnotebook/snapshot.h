@@ -24,6 +24,25 @@ void check_snapshot_name(std::string_view name);
 void save_snapshot(const std::string& machine_dir, std::string_view name,
                    const MachineFiles& files);
 
+// A snapshot saved in steps, so that its flushes can be shared with other writes: its files
+// are written into a batch, then, once the batch is flushed, it is put in place, and its
+// folder flushed. What is left unfinished is removed when it ends.
+class PendingSnapshot {
+  public:
+    PendingSnapshot(const std::string& machine_dir, std::string_view name,
+                    const MachineFiles& files, NewFiles& batch);
+    PendingSnapshot(const PendingSnapshot&) = delete;
+    PendingSnapshot& operator=(const PendingSnapshot&) = delete;
+    ~PendingSnapshot();
+
+    void put_in_place();
+    void sync();
+
+  private:
+    std::string machine_dir_, folder_, target_, work_;
+    bool made_folder_ = false;
+};
+
 // The files of snapshot name, checked: BadInput for an unknown name, a snapshot of another
 // format or one whose files are missing, cut short or do not make a machine. `machine` is
 // the machine's present files, whose profile stands for an origin never saved.

@@ -142,6 +142,14 @@ TEST_F(MachineDir, EveryChangeIsFlushedInOrderBeforeTheLockIsLetGo) {
          {"fsync M/snapshots/.~*/area.bin", "fsync M/snapshots/.~*/machine.json",
           "fsync M/snapshots/.~*/manifest.json", "fsync-dir M/snapshots/.~*",
           "fsync-dir M/snapshots", "fsync-dir M", "unlock M"}},
+        {"made anew",
+         [&](MachineDirectory&) { MachineDirectory::create(dir_, "default"); },
+         {"fsync M/snapshots/.~*/area.bin", "fsync M/snapshots/.~*/machine.json",
+          "fsync M/snapshots/.~*/manifest.json", "fsync M/.restore/area.bin",
+          "fsync M/.restore/machine.json", "fsync M/.restore/commit.new", "fsync-dir M/.restore",
+          "rename M/.restore/commit.new M/.restore/commit", "fsync-dir M/snapshots/.~*",
+          "fsync-dir M/.restore", "fsync-dir M/snapshots", "rename M/.restore/area.bin M/area.bin",
+          "rename M/.restore/machine.json M/machine.json", "fsync-dir M", "unlock M"}},
     };
     const std::regex temporary(R"((\.(machine\.json\.|model\.bin\.|~))\w{6})");
     for (const Case& c : cases) {
