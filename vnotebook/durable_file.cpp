@@ -100,7 +100,8 @@ void NewFiles::write(const std::string& path, std::string_view data) {
     auto f =
         std::make_unique<Fd>(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
     if (f->fd < 0 || !write_all(f->fd, data)) fail_io("cannot write", path);
-    files_.emplace_back(path, std::move(f));
+    files_.emplace_back(path, f->fd);
+    owned_.push_back(std::move(f));
 }
 
 std::string NewFiles::write_temporary(const std::string& dir, std::string_view name,
@@ -113,15 +114,21 @@ std::string NewFiles::write_temporary(const std::string& dir, std::string_view n
         unlink_all({tmp});
         fail_io("cannot write", path);
     }
-    files_.emplace_back(tmp, std::move(f));
+    files_.emplace_back(tmp, f->fd);
+    owned_.push_back(std::move(f));
     return tmp;
+}
+
+void NewFiles::include(int fd, const std::string& path) {
+    files_.emplace_back(path, fd);
 }
 
 void NewFiles::flush() {
     // Only a hint to start the writes now; the fsync below is what is relied on.
-    for (const auto& [path, f] : files_) ::sync_file_range(f->fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-    for (const auto& [path, f] : files_) sync_file(f->fd, path);
+    for (const auto& [path, fd] : files_) ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    for (const auto& [path, fd] : files_) sync_file(fd, path);
     files_.clear();
+    owned_.clear();
 }
 
 void write_new_file(const std::string& path, std::string_view data) {
@@ -135,10 +142,10 @@ void rename_file(const std::string& from, const std::string& to) {
     durable_step("rename", from + " " + to);
 }
 
-void replace_files_unsynced(const std::string& dir, const std::vector<NamedData>& files) {
+void replace_files_unsynced(const std::string& dir, const std::vector<NamedData>& files,
+                            NewFiles batch) {
     std::vector<std::string> temporaries;  // written and not yet renamed
     try {
-        NewFiles batch;
         for (const auto& [name, data] : files)
             temporaries.push_back(batch.write_temporary(dir, name, data));
         batch.flush();

@@ -57,6 +57,7 @@ void sync_file_data(int fd, const std::string& path);
 class NewFiles {
   public:
     NewFiles() = default;
+    NewFiles(NewFiles&&) = default;
     NewFiles(const NewFiles&) = delete;
     NewFiles& operator=(const NewFiles&) = delete;
     ~NewFiles();
@@ -66,11 +67,14 @@ class NewFiles {
     // A new temporary file beside dir/name with data; returns its path.
     std::string write_temporary(const std::string& dir, std::string_view name,
                                 std::string_view data);
+    // A file the caller keeps open and wrote itself, flushed with the set.
+    void include(int fd, const std::string& path);
     // Every file written so far on disk, in the order written; an empty set afterwards.
     void flush();
 
   private:
-    std::vector<std::pair<std::string, std::unique_ptr<Fd>>> files_;
+    std::vector<std::pair<std::string, int>> files_;
+    std::vector<std::unique_ptr<Fd>> owned_;
 };
 
 // Creates path (which must not exist) with data, flushed to disk.
@@ -83,9 +87,11 @@ void replace_file(const std::string& dir, std::string_view name, std::string_vie
 // anyone else may look, and may rename several files first.
 void replace_file_unsynced(const std::string& dir, std::string_view name, std::string_view data);
 // Replaces several files of dir, each whole: every temporary is written and flushed first,
-// then they are renamed in the order given. The directory is not flushed.
+// then they are renamed in the order given. The directory is not flushed. Files already in
+// the batch are flushed with the temporaries.
 using NamedData = std::pair<std::string, std::string_view>;
-void replace_files_unsynced(const std::string& dir, const std::vector<NamedData>& files);
+void replace_files_unsynced(const std::string& dir, const std::vector<NamedData>& files,
+                            NewFiles batch = {});
 
 // Renames from over to; BadInput on failure.
 void rename_file(const std::string& from, const std::string& to);

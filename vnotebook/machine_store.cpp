@@ -375,8 +375,8 @@ void MachineDirectory::make_missing_files(std::string_view profile) const {
         bool known = false;
         for (const ProfileInfo& p : profiles()) known = known || p.name == name;
         forget_area();
-        replace_file_unsynced(dir_, kAreaFile, as_text(profile_image(known ? name : profile).area));
-        directory_changed_ = true;
+        const Area area = profile_image(known ? name : profile).area;
+        replace_files({{std::string(kAreaFile), as_text(area)}});
     }
     if (!have_settings) write_settings({name, profile_image(name).properties, {}});
 }
@@ -400,11 +400,20 @@ void MachineDirectory::write_settings(const Settings& s,
     std::string text = settings_json(s);
     std::vector<NamedData> files = {{std::string(kSettingsFile), text}};
     files.insert(files.end(), after.begin(), after.end());
-    replace_files_unsynced(dir_, files);
-    directory_changed_ = true;
+    replace_files(files);
     cached_json_ = std::move(text);
     cached_ = std::make_unique<Settings>(s);
     settings_current_ = true;
+}
+
+// Area bytes written in place under this lock go to disk in the same flush.
+void MachineDirectory::replace_files(const std::vector<NamedData>& files) const {
+    NewFiles batch;
+    const bool with_area = area_written_ && area_file_;
+    if (with_area) batch.include(area_file_->fd, file(kAreaFile));
+    replace_files_unsynced(dir_, files, std::move(batch));
+    if (with_area) area_written_ = false;
+    directory_changed_ = true;
 }
 
 // area.bin stays open while the lock is held; to write, it is opened for writing, and never
@@ -633,8 +642,7 @@ void MachineDirectory::set_blob(std::string_view name, std::span<const uint8_t> 
     if (Settings s = read_settings(); s.blobs.insert(std::string(name)).second)
         write_settings(s, {blob_file});
     else
-        replace_files_unsynced(dir_, {blob_file});
-    directory_changed_ = true;
+        replace_files({blob_file});
     access.done();
 }
 

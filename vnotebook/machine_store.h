@@ -135,6 +135,8 @@ class MachineDirectory : public Machine {
     const Settings& read_settings() const;
     // Replaces machine.json, then the files given (flushed with it, renamed after it).
     void write_settings(const Settings& s, const std::vector<NamedData>& after = {}) const;
+    // Replaces files of the machine whole (replace_files_unsynced).
+    void replace_files(const std::vector<NamedData>& files) const;
     int area_fd(bool to_write) const;
     const Area& read_area() const;
     MachineFiles read_files() const;

@@ -41,6 +41,21 @@ class MachineDir : public testing::Test {
     void put(const std::string& name, const std::string& data) const {
         std::ofstream(path(name), std::ios::binary | std::ios::trunc) << data;
     }
+    // The durable steps change takes, with M for the machine's directory and * for the random
+    // part of a temporary name.
+    std::vector<std::string> durable_steps_of(const std::function<void()>& change) const {
+        static const std::regex temporary(R"((\.(machine\.json\.|model\.bin\.|~))\w{6})");
+        std::vector<std::string> steps;
+        observe_durable_steps([&](const std::string& step) {
+            std::string s = std::regex_replace(step, temporary, "$1*");
+            for (size_t at; (at = s.find(dir_)) != std::string::npos;)
+                s.replace(at, dir_.size(), "M");
+            steps.push_back(s);
+        });
+        change();
+        observe_durable_steps(nullptr);
+        return steps;
+    }
 
     std::string root_, dir_;
 };
@@ -151,19 +166,9 @@ TEST_F(MachineDir, EveryChangeIsFlushedInOrderBeforeTheLockIsLetGo) {
           "fsync-dir M/.restore", "fsync-dir M/snapshots", "rename M/.restore/area.bin M/area.bin",
           "rename M/.restore/machine.json M/machine.json", "fsync-dir M", "unlock M"}},
     };
-    const std::regex temporary(R"((\.(machine\.json\.|model\.bin\.|~))\w{6})");
     for (const Case& c : cases) {
         auto m = MachineDirectory::open(dir_);
-        std::vector<std::string> steps;
-        observe_durable_steps([&](const std::string& step) {
-            std::string s = std::regex_replace(step, temporary, "$1*");
-            for (size_t at; (at = s.find(dir_)) != std::string::npos;)
-                s.replace(at, dir_.size(), "M");
-            steps.push_back(s);
-        });
-        c.change(*m);
-        observe_durable_steps(nullptr);
-        EXPECT_EQ(steps, c.steps) << c.what;
+        EXPECT_EQ(durable_steps_of([&] { c.change(*m); }), c.steps) << c.what;
     }
 }
 
@@ -171,14 +176,26 @@ TEST_F(MachineDir, EveryChangeIsFlushedInOrderBeforeTheLockIsLetGo) {
 TEST_F(MachineDir, KeptLockFlushesOnceWhenReleased) {
     MachineDirectory::open(dir_);
     auto m = MachineDirectory::open(dir_, "default", true);
-    std::vector<std::string> steps;
-    observe_durable_steps([&](const std::string& step) { steps.push_back(step); });
-    for (uint8_t off = 0; off < 4; ++off) m->write_area_byte(off, 0x41);
-    EXPECT_EQ(steps, std::vector<std::string>{});
-    m->release();
-    observe_durable_steps(nullptr);
-    EXPECT_EQ(steps, (std::vector<std::string>{"fdatasync " + path("area.bin"), "unlock " + dir_}));
+    EXPECT_EQ(durable_steps_of([&] {
+                  for (uint8_t off = 0; off < 4; ++off) m->write_area_byte(off, 0x41);
+              }),
+              std::vector<std::string>{});
+    EXPECT_EQ(durable_steps_of([&] { m->release(); }),
+              (std::vector<std::string>{"fdatasync M/area.bin", "unlock M"}));
     EXPECT_EQ(slurp("area.bin").substr(0, 4), "AAAA");
+
+    // Bytes stored before a file is replaced go to disk with its temporary, and only then.
+    const uint8_t blob[] = {7};
+    EXPECT_EQ(
+        durable_steps_of([&] {
+            m->write_area_byte(4, 0x42);
+            m->set_blob("model", blob);
+            m->release();
+        }),
+        (std::vector<std::string>{"fsync M/area.bin", "fsync M/.machine.json.*",
+                                  "fsync M/.model.bin.*", "rename M/.machine.json.* M/machine.json",
+                                  "rename M/.model.bin.* M/model.bin", "fsync-dir M", "unlock M"}));
+    EXPECT_EQ(slurp("area.bin")[4], 'B');
 }
 
 // A writer killed between writing its temporary file and renaming it leaves the file behind.
