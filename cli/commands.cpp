@@ -72,6 +72,12 @@ void wrap(std::string_view text, std::ostream& out) {
 
 }  // namespace
 
+std::unique_ptr<vnotebook::MachineDirectory> open_to_read(const std::string& dir) {
+    auto m = vnotebook::MachineDirectory::open(dir, "default", true);
+    m->release();  // what a first use made is on disk, or this fails, before anything is read
+    return m;
+}
+
 void init(const std::string& dir, const std::string& profile, std::ostream& out) {
     vnotebook::MachineDirectory::create(dir, profile);
     out << dir << ": made from profile " << profile << "\n";
@@ -92,7 +98,7 @@ void list_profiles(bool json, std::ostream& out) {
 }
 
 void show(const std::string& dir, std::ostream& out) {
-    auto m = open(dir);
+    auto m = open_to_read(dir);
     out << "machine  " << m->path() << "\nprofile  " << m->profile() << "\n\n";
     for (const auto& [k, v] : m->properties()) out << k << "=" << v << "\n";
     out << "\narea\n";
@@ -100,7 +106,7 @@ void show(const std::string& dir, std::ostream& out) {
 }
 
 void show_json(const std::string& dir, std::ostream& out) {
-    auto m = open(dir);
+    auto m = open_to_read(dir);
     auto hex = [](const std::string& bytes) {
         std::string digits;
         for (unsigned char b : bytes) digits += hex2(b);
@@ -126,7 +132,7 @@ void show_json(const std::string& dir, std::ostream& out) {
 
 void get(const std::string& dir, const std::vector<std::string>& keys, bool json,
          std::ostream& out) {
-    auto m = open(dir);
+    auto m = open_to_read(dir);
     std::vector<std::pair<std::string, std::string>> values;
     if (keys.empty()) {
         const auto all = m->properties();
@@ -163,7 +169,7 @@ void peek(const std::string& dir, const std::vector<std::string>& range, bool js
         if (count == 0 || offset + count > kAreaSize)
             throw BadInput("peek " + range[0] + " " + range[1] + " is outside the area (00-FF)");
     }
-    const vnotebook::Area area = open(dir)->area();
+    const vnotebook::Area area = open_to_read(dir)->area();
     if (!json) return dump(area, offset, count, out);
     std::string digits;
     for (size_t i = offset; i < offset + count; ++i) digits += hex2(area[i]);

@@ -2,11 +2,20 @@
 // vnotebook::BadInput before anything is changed.
 #pragma once
 
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
+namespace vnotebook {
+class MachineDirectory;
+}
+
 namespace cli {
+
+// The machine for a command that only reads it: after the open, one shared lock from the
+// command's first look to its end, so the whole answer comes from one state of the machine.
+std::unique_ptr<vnotebook::MachineDirectory> open_to_read(const std::string& dir);
 
 void init(const std::string& dir, const std::string& profile, std::ostream& out);
 void list_profiles(bool json, std::ostream& out);

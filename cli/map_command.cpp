@@ -83,7 +83,7 @@ void write_picture(const std::string& path, const std::string& svg, std::ostream
 void map(const std::string& dir, const std::string& tool, const std::string& colour,
          const std::string& svg, bool json, std::ostream& out, bool out_is_terminal) {
     const bool paint = use_colour(colour, out_is_terminal);
-    auto m = vnotebook::MachineDirectory::open(dir);
+    auto m = open_to_read(dir);
     const AreaMap picture = pick_map(tool_maps(*m), tool);
     const vnotebook::Area area = m->area();
     if (!svg.empty())

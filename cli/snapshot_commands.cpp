@@ -101,7 +101,7 @@ void restore(const std::string& dir, const std::string& name, std::ostream& out)
 }
 
 void list_snapshots(const std::string& dir, bool as_json, std::ostream& out) {
-    auto m = vnotebook::MachineDirectory::open(dir);
+    auto m = open_to_read(dir);
     auto list = vnotebook::list_snapshots(dir);
     if (std::ranges::none_of(list,
                              [](const auto& s) { return s.name == vnotebook::kOriginSnapshot; }))
@@ -123,7 +123,7 @@ void list_snapshots(const std::string& dir, bool as_json, std::ostream& out) {
 bool diff(const std::string& dir, const std::string& name, bool as_json, std::ostream& out) {
     const std::string since = name.empty() ? std::string(vnotebook::kOriginSnapshot) : name;
     vnotebook::check_snapshot_name(since);
-    auto m = vnotebook::MachineDirectory::open(dir);
+    auto m = open_to_read(dir);
     vnotebook::MachineDiff d;
     vnotebook::Area area{};
     m->inspect([&](const MachineFiles& now) {
