@@ -14,10 +14,12 @@
 //   snapshots/    saved copies of the machine (see snapshot.h)
 // Durability: area bytes are written in place (one write for the bytes of one store, never
 // torn by a killed process); machine.json and blobs are replaced whole (temporary file,
-// fsync, rename). Before the lock is let go, area.bin and the directory are flushed, so
-// nothing another process can see is lost by a crash. Replacing all the files at once (a
-// restore) stages the new set in .restore/ and commits it by a list of its names, renamed into
-// place and ending in a mark; a replacement cut short is completed on the next open.
+// fsync, rename), the temporaries of one change flushed together with the area bytes stored
+// before them. Before the lock is let go, area.bin (fdatasync: its size never changes) and the
+// directory are flushed, so nothing another process can see is lost by a crash. Replacing
+// all the files at once (a restore) stages the new set in .restore/ and commits it by a list
+// of its names, renamed into place and ending in a mark; a replacement cut short is completed
+// on the next open.
 // Only the files named above are the machine's: nothing else in the directory is removed,
 // and a directory holding other files is never taken for a new machine.
 #pragma once
