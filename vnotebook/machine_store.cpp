@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -27,7 +28,7 @@ constexpr int kFormat = 1;
 constexpr std::string_view kLockFile = "lock";
 constexpr std::string_view kBlobSuffix = ".bin";
 constexpr std::string_view kStaging = ".restore";  // the new set of files of a replacement
-constexpr std::string_view kCommit = "commit";     // in it: their names, written last
+constexpr std::string_view kCommit = "commit";     // in it: their names and checksums
 
 std::string_view as_text(std::span<const uint8_t> bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
@@ -462,9 +463,30 @@ MachineFiles MachineDirectory::read_files() const {
 
 namespace {
 
-// The commit list of a replacement: a name a line to put in place, "-NAME" for a blob to
-// remove, and the end mark; a list without it was never finished.
+// The commit list of a replacement: a line "NAME SIZE SUM" for each file to put in place (SUM
+// its 64-bit FNV-1a in hex), "-NAME" for a blob to remove, and the end mark; a list without
+// it was never finished. The list reaches the disk with its files, so it counts only when
+// every file it names is whole, in the stage or already put in place. A line with the name
+// alone is taken as it stands (a list written only once its files were on disk).
 constexpr std::string_view kEndMark = "end";
+
+std::string size_and_sum(std::string_view data) {
+    uint64_t sum = 0xcbf29ce484222325;
+    for (unsigned char c : data) sum = (sum ^ c) * 0x100000001b3;
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(sum));
+    return std::to_string(data.size()) + " " + hex;
+}
+
+// Whether path holds the bytes size_and_sum() described.
+bool holds(const std::string& path, const std::string& check) {
+    try {
+        auto data = read_file(path, kMaxBlobBytes);
+        return data && size_and_sum(*data) == check;
+    } catch (const BadInput&) {  // not a regular file, or larger than a blob can be
+        return false;
+    }
+}
 
 }  // namespace
 
@@ -490,36 +512,33 @@ void MachineDirectory::put_files(MachineFiles files, std::string_view snapshot) 
     std::error_code ec;
     fs::remove_all(stage, ec);
     make_new_directory(stage);
+    std::optional<PendingSnapshot> saved;
     try {
-        // The files and their list go to disk together; the list counts only once renamed to
-        // its name, after they and their names are there.
+        // The files, their list and the snapshot go to disk together: once they and their
+        // names are there, the set is committed.
         NewFiles batch;
-        std::optional<PendingSnapshot> saved;
         if (!snapshot.empty()) saved.emplace(dir_, snapshot, files, batch);
         std::string list;
         for (const auto& [name, data] : files) {
             batch.write(stage + "/" + name, data);
-            list += name + "\n";
+            list += name + " " + size_and_sum(data) + "\n";
         }
         for (const std::string& b : had)
             if (!blobs.contains(b)) list += "-" + b + std::string(kBlobSuffix) + "\n";
         list += std::string(kEndMark) + "\n";
-        const std::string commit = stage + "/" + std::string(kCommit);
-        batch.write(commit + ".new", list);
+        batch.write(stage + "/" + std::string(kCommit), list);
         batch.flush();
         sync_directory(stage);
-        rename_file(commit + ".new", commit);
         if (saved) saved->put_in_place();
-        sync_directory(stage);
-        if (saved) saved->sync();
     } catch (...) {
         fs::remove_all(stage, ec);
         throw;
     }
-    finish_replacement();
+    finish_replacement(false);
+    if (saved) saved->sync();
 }
 
-void MachineDirectory::finish_replacement() const {
+void MachineDirectory::finish_replacement(bool check) const {
     const std::string stage = file(kStaging);
     std::error_code ec;
     if (!fs::exists(stage)) return;
@@ -527,11 +546,18 @@ void MachineDirectory::finish_replacement() const {
     bool committed = false;
     if (auto list = read_file(stage + "/" + std::string(kCommit), kMaxSettingsBytes)) {
         std::istringstream lines(*list);
-        for (std::string n; std::getline(lines, n);) {
-            committed = n == kEndMark;
+        bool whole = true;
+        for (std::string line; std::getline(lines, line);) {
+            committed = line == kEndMark;
+            const std::string n = line.substr(0, line.find(' '));
             if (n.starts_with('-') && blob_of(n.substr(1))) remove.push_back(n.substr(1));
-            if (machine_file_name(n)) put.push_back(n);
+            if (!machine_file_name(n)) continue;
+            put.push_back(n);
+            const std::string sum = n.size() < line.size() ? line.substr(n.size() + 1) : "";
+            whole = whole &&
+                    (!check || sum.empty() || holds(stage + "/" + n, sum) || holds(file(n), sum));
         }
+        committed = committed && whole;
     }
     if (!committed) {  // the old files stand
         fs::remove_all(stage, ec);

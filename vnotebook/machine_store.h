@@ -17,9 +17,9 @@
 // fsync, rename), the temporaries of one change flushed together with the area bytes stored
 // before them. Before the lock is let go, area.bin (fdatasync: its size never changes) and the
 // directory are flushed, so nothing another process can see is lost by a crash. Replacing
-// all the files at once (a restore) stages the new set in .restore/ and commits it by a list
-// of its names, renamed into place and ending in a mark; a replacement cut short is completed
-// on the next open.
+// all the files at once (a restore) stages the new set in .restore/ with a list of their
+// names, sizes and checksums, flushed with them; a replacement cut short is completed on the
+// next open when every file the list names is whole, else discarded.
 // Only the files named above are the machine's: nothing else in the directory is removed,
 // and a directory holding other files is never taken for a new machine.
 #pragma once
@@ -146,7 +146,9 @@ class MachineDirectory : public Machine {
     void make_missing_files(std::string_view profile) const;
     // With a snapshot name, the files are saved as that snapshot too, in the same flushes.
     void put_files(MachineFiles files, std::string_view snapshot = {}) const;
-    void finish_replacement() const;
+    // A replacement cut short is completed when committed, else discarded; with check, the
+    // files its list names are read to see that they reached the disk whole.
+    void finish_replacement(bool check = true) const;
     std::string file(std::string_view name) const { return dir_ + "/" + std::string(name); }
 
     int lock_fd() const;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -142,11 +144,9 @@ TEST_F(MachineDir, EveryChangeIsFlushedInOrderBeforeTheLockIsLetGo) {
          [](MachineDirectory& m) {
              m.transact([](const MachineFiles&) { return profile_files("default"); });
          },
-         {"fsync M/.restore/area.bin", "fsync M/.restore/machine.json",
-          "fsync M/.restore/commit.new", "fsync-dir M/.restore",
-          "rename M/.restore/commit.new M/.restore/commit", "fsync-dir M/.restore",
-          "rename M/.restore/area.bin M/area.bin", "rename M/.restore/machine.json M/machine.json",
-          "fsync-dir M", "unlock M"}},
+         {"fsync M/.restore/area.bin", "fsync M/.restore/machine.json", "fsync M/.restore/commit",
+          "fsync-dir M/.restore", "rename M/.restore/area.bin M/area.bin",
+          "rename M/.restore/machine.json M/machine.json", "fsync-dir M", "unlock M"}},
         {"snapshot",
          [&](MachineDirectory& m) {
              m.transact([&](const MachineFiles& files) {
@@ -161,10 +161,10 @@ TEST_F(MachineDir, EveryChangeIsFlushedInOrderBeforeTheLockIsLetGo) {
          [&](MachineDirectory&) { MachineDirectory::create(dir_, "default"); },
          {"fsync M/snapshots/.~*/area.bin", "fsync M/snapshots/.~*/machine.json",
           "fsync M/snapshots/.~*/manifest.json", "fsync M/.restore/area.bin",
-          "fsync M/.restore/machine.json", "fsync M/.restore/commit.new", "fsync-dir M/.restore",
-          "rename M/.restore/commit.new M/.restore/commit", "fsync-dir M/snapshots/.~*",
-          "fsync-dir M/.restore", "fsync-dir M/snapshots", "rename M/.restore/area.bin M/area.bin",
-          "rename M/.restore/machine.json M/machine.json", "fsync-dir M", "unlock M"}},
+          "fsync M/.restore/machine.json", "fsync M/.restore/commit", "fsync-dir M/.restore",
+          "fsync-dir M/snapshots/.~*", "rename M/.restore/area.bin M/area.bin",
+          "rename M/.restore/machine.json M/machine.json", "fsync-dir M", "fsync-dir M/snapshots",
+          "unlock M"}},
     };
     for (const Case& c : cases) {
         auto m = MachineDirectory::open(dir_);
@@ -196,6 +196,51 @@ TEST_F(MachineDir, KeptLockFlushesOnceWhenReleased) {
                                   "fsync M/.model.bin.*", "rename M/.machine.json.* M/machine.json",
                                   "rename M/.model.bin.* M/model.bin", "fsync-dir M", "unlock M"}));
     EXPECT_EQ(slurp("area.bin")[4], 'B');
+}
+
+// A replacement of all the files killed at one of its steps: the next open completes it when
+// every file its list names reached the disk whole (in the stage or already in place), and
+// otherwise leaves the old machine. A damaged staged file stands for one the disk lost.
+TEST_F(MachineDir, KilledReplacementIsCompletedOnlyWhenItsFilesAreWhole) {
+    struct Case {
+        const char* step;     // the process dies once this step is done
+        const char* damaged;  // a staged file cut short afterwards, or none
+        bool completed;
+    };
+    const std::vector<Case> cases = {
+        {"fsync-dir M/.restore", nullptr, true},
+        {"fsync-dir M/.restore", "area.bin", false},
+        {"fsync-dir M/.restore", "machine.json", false},
+        {"rename M/.restore/area.bin M/area.bin", nullptr, true},
+    };
+    const MachineFiles before = profile_files("default");
+    MachineFiles after = profile_files("layout-nv");
+    after["area.bin"][0] = 'X';
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.step) + " " + (c.damaged ? c.damaged : "");
+        MachineDirectory::create(dir_, "default");
+        const pid_t child = fork();
+        if (child == 0) {
+            auto m = MachineDirectory::open(dir_);
+            observe_durable_steps([&](const std::string& step) {
+                std::string s = step;
+                for (size_t at; (at = s.find(dir_)) != std::string::npos;)
+                    s.replace(at, dir_.size(), "M");
+                if (s == c.step) _exit(0);
+            });
+            m->transact([&](const MachineFiles&) { return after; });
+            _exit(1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << what;
+        if (c.damaged) fs::resize_file(path(".restore/") + c.damaged, 10);
+
+        auto m = MachineDirectory::open(dir_);
+        EXPECT_EQ(m->profile(), c.completed ? "layout-nv" : "default") << what;
+        EXPECT_EQ(slurp("area.bin"), (c.completed ? after : before).at("area.bin")) << what;
+        EXPECT_FALSE(fs::exists(path(".restore"))) << what;
+    }
 }
 
 // A writer killed between writing its temporary file and renaming it leaves the file behind.
