@@ -42,7 +42,8 @@ std::string value_text(std::span<const uint8_t> bytes, bool as_text) {
     for (uint8_t b : bytes) {
         char hex[4];
         std::snprintf(hex, sizeof hex, "%02X", b);
-        out += (out.empty() ? "" : " ") + std::string(hex);
+        if (!out.empty()) out += ' ';
+        out += hex;
     }
     return out;
 }

@@ -214,8 +214,10 @@ void capture_model_data(pc::Hardware& hw, pc::Memory& m, MachineImage& image,
     m.read(block.linear() + kModelHeader, data);
     std::string offsets;
     for (uint32_t i = 0; i + kModelSignature.size() <= size; ++i)
-        if (std::equal(kModelSignature.begin(), kModelSignature.end(), data.begin() + i))
-            offsets += (offsets.empty() ? "" : ",") + hex(i, 1);
+        if (std::equal(kModelSignature.begin(), kModelSignature.end(), data.begin() + i)) {
+            if (!offsets.empty()) offsets += ',';
+            offsets += hex(i, 1);
+        }
     image.properties.set("model.signature", offsets.empty() ? "none" : offsets);
     files["model.bin"] = std::string(data.begin(), data.end());
 }
