@@ -37,34 +37,35 @@ void RealMachine::attach(pc::Memory& memory) {
     low_.install(memory);
 }
 
+// A port access reads the clock only for a trace line of its own: a busy wait polls the port
+// and nothing else (the clock costs more than the access under an emulator). A read's line
+// therefore carries the time just after the access.
 uint8_t RealMachine::in8(uint16_t port) {
-    const uint64_t t = now();
     if (!options_.allow_writes) {
         if (const auto held = ec_gate_.answer_in(port)) {
-            if (options_.trace) options_.trace->port_in(t, port, *held, false, false);
+            if (options_.trace) options_.trace->port_in(options_.clock, port, *held, false, false);
             return *held;
         }
     }
     const uint8_t v = bus_->in8(port);
-    if (options_.trace) options_.trace->port_in(t, port, v, false);
+    if (options_.trace) options_.trace->port_in(options_.clock, port, v, false);
     return v;
 }
 
 void RealMachine::out8(uint16_t port, uint8_t value) {
     const bool sent = options_.allow_writes || !ec_gate_.holds_out(port, value);
-    if (options_.trace) options_.trace->port_out(now(), port, value, false, sent);
+    if (options_.trace) options_.trace->port_out(options_.clock, port, value, false, sent);
     if (sent) bus_->out8(port, value);
 }
 
 uint32_t RealMachine::in32(uint16_t port) {
-    const uint64_t t = now();
     const uint32_t v = bus_->in32(port);
-    if (options_.trace) options_.trace->port_in(t, port, v, true);
+    if (options_.trace) options_.trace->port_in(options_.clock, port, v, true);
     return v;
 }
 
 void RealMachine::out32(uint16_t port, uint32_t value) {
-    if (options_.trace) options_.trace->port_out(now(), port, value, true);
+    if (options_.trace) options_.trace->port_out(options_.clock, port, value, true);
     bus_->out32(port, value);
 }
 

@@ -44,15 +44,25 @@ void Trace::port_out(uint64_t time, uint16_t port, uint32_t value, bool wide, bo
     record(time, {Kind::out, wide, sent, port, value, {}});
 }
 
+void Trace::port_in(const Clock& clock, uint16_t port, uint32_t value, bool wide, bool sent) {
+    record(clock, {Kind::in, wide, sent, port, value, {}});
+}
+
+void Trace::port_out(const Clock& clock, uint16_t port, uint32_t value, bool wide, bool sent) {
+    record(clock, {Kind::out, wide, sent, port, value, {}});
+}
+
 void Trace::event(uint64_t time, std::string text) {
     record(time, {Kind::text, false, true, 0, 0, std::move(text)});
 }
 
-void Trace::record(uint64_t time, Event e) {
-    if (pending_ && *pending_ == e) {
-        ++pending_count_;
-        return;
-    }
+bool Trace::repeats(const Event& e) {
+    if (!pending_ || !(*pending_ == e)) return false;
+    ++pending_count_;
+    return true;
+}
+
+void Trace::begin(uint64_t time, Event e) {
     write_pending();
     pending_ = std::move(e);
     pending_time_ = time;

@@ -6,10 +6,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "pc/regs.h"
 
@@ -38,6 +40,11 @@ class Trace {
     // held read shows the value the program was given instead.
     void port_in(uint64_t time, uint16_t port, uint32_t value, bool wide, bool sent = true);
     void port_out(uint64_t time, uint16_t port, uint32_t value, bool wide, bool sent = true);
+    // The same, the time read from clock only when the access begins a new line: a busy wait
+    // that repeats one access reads the clock once, not once a poll.
+    using Clock = std::function<uint64_t()>;
+    void port_in(const Clock& clock, uint16_t port, uint32_t value, bool wide, bool sent = true);
+    void port_out(const Clock& clock, uint16_t port, uint32_t value, bool wide, bool sent = true);
     // Any other event, already formatted ("cli", "beep 500 100", "int 15 ...").
     void event(uint64_t time, std::string text);
 
@@ -56,7 +63,15 @@ class Trace {
         friend bool operator==(const Event&, const Event&) = default;
     };
 
-    void record(uint64_t time, Event e);
+    // True, and counted, when e repeats the pending event.
+    bool repeats(const Event& e);
+    void begin(uint64_t time, Event e);
+    void record(uint64_t time, Event e) {
+        if (!repeats(e)) begin(time, std::move(e));
+    }
+    void record(const Clock& clock, Event e) {
+        if (!repeats(e)) begin(clock(), std::move(e));
+    }
     void write_pending();
 
     std::ostream& out_;

@@ -55,6 +55,30 @@ TEST(Trace, HeldAccessesAreMarkedNotSent) {
               "5 out 0cf8 80000000 not sent\n");
 }
 
+// A busy wait on real hardware traces each poll; the clock is read once per line, so the
+// times are the clock's readings in order and a run of polls costs one reading.
+TEST(Trace, AClockIsReadOnlyForTheAccessThatBeginsALine) {
+    std::ostringstream out;
+    uint64_t readings = 0;
+    const pc::Trace::Clock clock = [&readings] { return readings++; };
+    {
+        pc::Trace t(out);
+        t.port_out(clock, 0x66, 0x4E, false);
+        for (int i = 0; i < 1000; ++i) t.port_in(clock, 0x66, 0x01, false);
+        t.port_in(clock, 0x66, 0x01, false, false);  // held: a line of its own
+        t.port_in(clock, 0xCFC, 0x2A008086, true);
+        t.port_out(clock, 0xCF8, 0x8000002C, true);
+        t.port_out(clock, 0xCF8, 0x8000002C, true);
+    }
+    EXPECT_EQ(out.str(),
+              "0 out 0066 4e\n"
+              "1 in 0066 01 (x1000)\n"
+              "2 in 0066 01 not sent\n"
+              "3 in 0cfc 2a008086\n"
+              "4 out 0cf8 8000002c (x2)\n");
+    EXPECT_EQ(readings, 5u);
+}
+
 TEST(Trace, Int15LineShowsRegistersBeforeAndAfterWide32BitWhereDeclared) {
     pc::Regs in;
     in.a.set_x(0x5F04);
