@@ -37,29 +37,28 @@ std::string int15_event(const pc::Regs& in, const pc::Regs& out, uint8_t wide) {
 }
 
 void Trace::port_in(uint64_t time, uint16_t port, uint32_t value, bool wide, bool sent) {
-    record(time, {Kind::in, wide, sent, port, value, {}});
+    access(time, Kind::in, port, value, wide, sent);
 }
 
 void Trace::port_out(uint64_t time, uint16_t port, uint32_t value, bool wide, bool sent) {
-    record(time, {Kind::out, wide, sent, port, value, {}});
+    access(time, Kind::out, port, value, wide, sent);
 }
 
 void Trace::port_in(const Clock& clock, uint16_t port, uint32_t value, bool wide, bool sent) {
-    record(clock, {Kind::in, wide, sent, port, value, {}});
+    access(clock, Kind::in, port, value, wide, sent);
 }
 
 void Trace::port_out(const Clock& clock, uint16_t port, uint32_t value, bool wide, bool sent) {
-    record(clock, {Kind::out, wide, sent, port, value, {}});
+    access(clock, Kind::out, port, value, wide, sent);
 }
 
 void Trace::event(uint64_t time, std::string text) {
-    record(time, {Kind::text, false, true, 0, 0, std::move(text)});
-}
-
-bool Trace::repeats(const Event& e) {
-    if (!pending_ || !(*pending_ == e)) return false;
-    ++pending_count_;
-    return true;
+    Event e{Kind::text, false, true, 0, 0, std::move(text)};
+    if (pending_ && *pending_ == e) {
+        ++pending_count_;
+        return;
+    }
+    begin(time, std::move(e));
 }
 
 void Trace::begin(uint64_t time, Event e) {

@@ -11,7 +11,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
-#include <utility>
+#include <type_traits>
 
 #include "pc/regs.h"
 
@@ -63,15 +63,26 @@ class Trace {
         friend bool operator==(const Event&, const Event&) = default;
     };
 
-    // True, and counted, when e repeats the pending event.
-    bool repeats(const Event& e);
+    // True, and counted, when the port access repeats the pending event: a poll of a busy
+    // wait costs this comparison and builds nothing.
+    bool repeats(Kind kind, uint16_t port, uint32_t value, bool wide, bool sent) {
+        const bool same = pending_ && pending_->kind == kind && pending_->port == port &&
+                          pending_->value == value && pending_->wide == wide &&
+                          pending_->sent == sent;
+        if (same) ++pending_count_;
+        return same;
+    }
+    // The time is a value or, read only for a new line, a clock.
+    template <class Time>
+    void access(const Time& time, Kind kind, uint16_t port, uint32_t value, bool wide, bool sent) {
+        if (repeats(kind, port, value, wide, sent)) return;
+        if constexpr (std::is_invocable_v<Time>) {
+            begin(time(), {kind, wide, sent, port, value, {}});
+        } else {
+            begin(time, {kind, wide, sent, port, value, {}});
+        }
+    }
     void begin(uint64_t time, Event e);
-    void record(uint64_t time, Event e) {
-        if (!repeats(e)) begin(time, std::move(e));
-    }
-    void record(const Clock& clock, Event e) {
-        if (!repeats(e)) begin(clock(), std::move(e));
-    }
     void write_pending();
 
     std::ostream& out_;
