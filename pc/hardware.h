@@ -27,6 +27,11 @@ class Hardware {
 
     virtual uint8_t in8(uint16_t port) = 0;
     virtual void out8(uint16_t port, uint8_t value) = 0;
+    // The same byte written to a port count times over, as a delay loop writes it: each
+    // write is an out8 (a backend may pass them faster, never differently).
+    virtual void out8_repeated(uint16_t port, uint8_t value, uint32_t count) {
+        for (uint32_t i = 0; i < count; ++i) out8(port, value);
+    }
     virtual uint32_t in32(uint16_t port) = 0;
     virtual void out32(uint16_t port, uint32_t value) = 0;
 

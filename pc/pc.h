@@ -34,6 +34,10 @@ class Pc {
     // I/O ports.
     uint8_t inb(uint16_t port) { return hardware_.in8(port); }
     void outb(uint16_t port, uint8_t v) { hardware_.out8(port, v); }
+    // outb count times over (a delay loop).
+    void outb_repeated(uint16_t port, uint8_t v, uint32_t count) {
+        hardware_.out8_repeated(port, v, count);
+    }
     uint32_t inl(uint16_t port) { return hardware_.in32(port); }
     void outl(uint16_t port, uint32_t v) { hardware_.out32(port, v); }
 

@@ -47,7 +47,8 @@ void restore_keyboard(pc::Pc& pc) {
 }
 
 void io_delay(pc::Pc& pc) {
-    for (int i = 0; i < ec_limits().delay_writes; ++i) pc.outb(pc::ports::kDelay, 0x00);
+    const int writes = ec_limits().delay_writes;
+    if (writes > 0) pc.outb_repeated(pc::ports::kDelay, 0x00, static_cast<uint32_t>(writes));
 }
 
 bool poll_output_full(pc::Pc& pc) {

@@ -87,6 +87,12 @@ void Board::out8(uint16_t port, uint8_t value) {
     clock_.advance(kBusCycleUs);
 }
 
+// Untraced writes that no device claims only pass time: a delay loop costs one step.
+void Board::out8_repeated(uint16_t port, uint8_t value, uint32_t count) {
+    if (trace_ || device_at(port)) return Hardware::out8_repeated(port, value, count);
+    clock_.advance(count * kBusCycleUs);
+}
+
 uint32_t Board::in32(uint16_t port) {
     const uint64_t t = clock_.now();
     Device* d = device_at(port);

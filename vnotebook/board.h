@@ -38,6 +38,7 @@ class Board final : public pc::Hardware {
     void attach(pc::Memory& memory) override;
     uint8_t in8(uint16_t port) override;
     void out8(uint16_t port, uint8_t value) override;
+    void out8_repeated(uint16_t port, uint8_t value, uint32_t count) override;
     uint32_t in32(uint16_t port) override;
     void out32(uint16_t port, uint32_t value) override;
     void set_interrupt_flag(bool enabled) override;

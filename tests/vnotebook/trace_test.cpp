@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "pc/memory.h"
+#include "pc/ports.h"
 #include "tests/support/case_name.h"
 #include "tests/vnotebook/board_rig.h"
 #include "vnotebook/fault_plan.h"
@@ -33,6 +34,54 @@ TEST(Trace, BoardTracesPortsInterruptFlagAndRequestsOnTheVirtualClock) {
               " -> CF=1 AX=8601 BX=0000 CX=0000 DX=0000 SI=0000 DI=0000 DS=0000 ES=0000\n" +
                   std::to_string(3 + vnotebook::Board::kInt15Us) + " sti\n");
     EXPECT_TRUE(b.board->interrupt_flag());
+}
+
+// A delay loop's writes passed as one: the same clock, trace and device state as the writes
+// made one by one, whether a device claims the port or not and whether the run is traced.
+TEST(Trace, RepeatedWriteIsThatManyWrites) {
+    struct Case {
+        const char* name;
+        uint16_t port;
+        uint8_t value;
+        uint32_t count;
+    } cases[] = {
+        {"delay port", pc::ports::kDelay, 0x00, 100},
+        {"controller data after a read command", pc::ports::kEcData, 0x10, 3},
+        {"none at all", pc::ports::kDelay, 0x00, 0},
+    };
+    // Drives one board the same way but for how the repeated write is made; returns what the
+    // program would see afterwards, with the clock.
+    auto drive = [](vnotebook::Board& board, const Case& c, bool repeated) {
+        board.out8(pc::ports::kEcCommand, 0x4E);
+        if (repeated)
+            board.out8_repeated(c.port, c.value, c.count);
+        else
+            for (uint32_t i = 0; i < c.count; ++i) board.out8(c.port, c.value);
+        std::vector<uint64_t> seen;
+        for (int poll = 0; poll < 4; ++poll) seen.push_back(board.in8(pc::ports::kEcCommand));
+        seen.push_back(board.in8(pc::ports::kEcData));
+        seen.push_back(board.now());
+        return seen;
+    };
+    for (const Case& c : cases) {
+        for (bool traced : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (traced ? ", traced" : ""));
+            std::vector<uint64_t> seen[2];
+            std::string trace[2];
+            for (bool repeated : {false, true}) {
+                auto machine = vnotebook::Machine::in_memory();
+                std::ostringstream text;
+                pc::Trace t(text);
+                vnotebook::Board board(*machine, traced ? &t : nullptr);
+                seen[repeated] = drive(board, c, repeated);
+                t.flush();
+                trace[repeated] = text.str();
+            }
+            EXPECT_EQ(seen[1], seen[0]);
+            EXPECT_EQ(trace[1], trace[0]);
+            EXPECT_EQ(seen[1].back(), 1 + c.count + 5);
+        }
+    }
 }
 
 TEST(FaultPlan, FailsEveryTimeOrTheFirstNTimesOfARun) {
