@@ -1,5 +1,6 @@
 #include "pc/pc.h"
 
+#include <array>
 #include <cstdio>
 #include <string>
 
@@ -194,17 +195,23 @@ void Pc::printf(const char* format, ...) {
     va_end(args);
 }
 
+// Formatted once into a line's worth of stack; only a longer text is formatted again into a
+// string of its length. The length vsnprintf reports keeps any NUL a "%c" produced: it is a
+// cell like any other.
 void Pc::vprintf(const char* format, va_list args) {
-    va_list measure;
-    va_copy(measure, args);
-    const int n = std::vsnprintf(nullptr, 0, format, measure);
-    va_end(measure);
-    if (n <= 0) return;
-    // The length vsnprintf reports keeps any NUL a "%c" produced: it is a cell like any other.
-    std::string text(static_cast<size_t>(n) + 1, '\0');
-    std::vsnprintf(text.data(), text.size(), format, args);
-    text.resize(static_cast<size_t>(n));
-    print(text);
+    std::array<char, 256> line;
+    va_list again;
+    va_copy(again, args);
+    const int n = std::vsnprintf(line.data(), line.size(), format, args);
+    if (n > 0 && static_cast<size_t>(n) < line.size()) {
+        print(std::string_view(line.data(), static_cast<size_t>(n)));
+    } else if (n > 0) {
+        std::string text(static_cast<size_t>(n) + 1, '\0');
+        std::vsnprintf(text.data(), text.size(), format, again);
+        text.resize(static_cast<size_t>(n));
+        print(text);
+    }
+    va_end(again);
 }
 
 void Pc::put_char(uint8_t c) {

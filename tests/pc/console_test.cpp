@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "fake_platform.h"
 
 namespace {
@@ -80,6 +82,16 @@ TEST_F(Console, EveryByteIsACellAndBellRings) {
     EXPECT_EQ(col(), 3);
     EXPECT_EQ(host.bells, 1);
     EXPECT_EQ(host.console, std::string("\0\xFF\x0B\a", 4));
+}
+
+// However long the formatted text, all of it is written, a NUL from "%c" at its end too.
+TEST_F(Console, PrintfWritesTextsOfEveryLengthWhole) {
+    for (size_t length : {254u, 255u, 256u, 1000u}) {
+        host.console.clear();
+        const std::string text(length, 'x');
+        pc.printf("%s%c", text.c_str(), 0);
+        EXPECT_EQ(host.console, text + std::string(1, '\0')) << length;
+    }
 }
 
 TEST_F(Console, PrintfFormatsAndControlCharactersInValuesMoveTheCursor) {
