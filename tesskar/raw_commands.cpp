@@ -52,14 +52,8 @@ constexpr RowStyle kHexRows = {
 };
 
 constexpr RowStyle kCharRows = {
-    [](pc::Pc& pc, int offset, uint8_t value) {
-        print(pc, " 0X%02X          ", offset);
-        print_byte(pc, value);
-    },
-    [](pc::Pc& pc, uint8_t value) {
-        print(pc, "            ");
-        print_byte(pc, value);
-    },
+    [](pc::Pc& pc, int offset, uint8_t value) { print(pc, " 0X%02X          %c", offset, value); },
+    [](pc::Pc& pc, uint8_t value) { print(pc, "            %c", value); },
 };
 
 // One row per byte from the range's start: written, read back and checked. The range's end
@@ -113,9 +107,7 @@ CommandResult read_range(pc::Pc& pc, std::string_view start, std::string_view en
     uint8_t offset = range->start;
     for (int i = 0; i < count; ++i, ++offset) {
         const uint8_t value = eeprom_read_byte(pc, offset);
-        print(pc, "0x%02X : %02X (", offset, value);
-        print_byte(pc, value);
-        print(pc, ")\n");
+        print(pc, "0x%02X : %02X (%c)\n", offset, value, value);
     }
     return CommandResult::done;
 }
