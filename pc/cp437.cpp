@@ -37,40 +37,48 @@ constexpr std::string_view kHighAscii =
     "=+><||/=o..Vn2# ";
 static_assert(kLowAscii.size() == 32 && kHighAscii.size() == 128);
 
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | c >> 6);
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | c >> 12);
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-// Every glyph encoded once, so callers can take views of them.
-const std::array<std::string, 256>& utf8_table() {
-    static const std::array<std::string, 256> table = [] {
-        std::array<std::string, 256> t;
-        for (int b = 0; b < 256; ++b) append_utf8(t[b], to_unicode(static_cast<uint8_t>(b)));
-        return t;
-    }();
-    return table;
-}
-
-}  // namespace
-
-char32_t to_unicode(uint8_t b) {
+constexpr char32_t glyph(uint8_t b) {
     if (b < 0x20) return kLow[b];
     if (b == 0x7F) return U'⌂';
     if (b < 0x80) return b;
     return kHigh[b - 0x80];
 }
 
+struct Utf8Glyph {
+    std::array<char, 3> bytes;
+    uint8_t size;
+};
+
+constexpr Utf8Glyph encode(char32_t c) {
+    if (c < 0x80) return {{static_cast<char>(c)}, 1};
+    if (c < 0x800)
+        return {{static_cast<char>(0xC0 | c >> 6), static_cast<char>(0x80 | (c & 0x3F))}, 2};
+    return {{static_cast<char>(0xE0 | c >> 12), static_cast<char>(0x80 | (c >> 6 & 0x3F)),
+             static_cast<char>(0x80 | (c & 0x3F))},
+            3};
+}
+
+// Every glyph encoded when the program is built, so callers can take views of them.
+constexpr std::array<Utf8Glyph, 256> kUtf8 = [] {
+    std::array<Utf8Glyph, 256> t{};
+    for (int b = 0; b < 256; ++b) t[b] = encode(glyph(static_cast<uint8_t>(b)));
+    return t;
+}();
+
+// What a text stream takes as it is: printable ASCII and the characters the teletype acts on
+// but the bell.
+constexpr bool passes(uint8_t b) {
+    return (b >= 0x20 && b < 0x7F) || b == 0x08 || b == 0x09 || b == 0x0A || b == 0x0D;
+}
+
+}  // namespace
+
+char32_t to_unicode(uint8_t b) {
+    return glyph(b);
+}
+
 std::string_view to_utf8(uint8_t b) {
-    return utf8_table()[b];
+    return std::string_view(kUtf8[b].bytes.data(), kUtf8[b].size);
 }
 
 std::string to_utf8(std::string_view bytes) {
@@ -86,25 +94,29 @@ char to_ascii(uint8_t b) {
     return kHighAscii[b - 0x80];
 }
 
+// Text passes in runs; only the bytes between them are looked up.
+void append_stream_text(std::string& shown, std::string_view console, bool utf8) {
+    size_t at = 0;
+    while (at < console.size()) {
+        size_t run = at;
+        while (run < console.size() && passes(static_cast<uint8_t>(console[run]))) ++run;
+        shown.append(console.substr(at, run - at));
+        if (run == console.size()) return;
+        const auto byte = static_cast<uint8_t>(console[run]);
+        if (byte != 0x07) {
+            if (utf8)
+                shown += to_utf8(byte);
+            else
+                shown += to_ascii(byte);
+        }
+        at = run + 1;
+    }
+}
+
 std::string stream_text(std::string_view console, bool utf8) {
     std::string shown;
     shown.reserve(console.size());
-    for (char c : console) {
-        const auto byte = static_cast<uint8_t>(c);
-        switch (byte) {
-            case 0x07: break;
-            case 0x08:
-            case 0x09:
-            case 0x0A:
-            case 0x0D: shown += c; break;
-            default:
-                if (utf8)
-                    shown += to_utf8(byte);
-                else
-                    shown += to_ascii(byte);
-                break;
-        }
-    }
+    append_stream_text(shown, console, utf8);
     return shown;
 }
 

@@ -25,5 +25,7 @@ char to_ascii(uint8_t b);
 // other byte as the glyph of its cell, 00h as a blank; glyphs in UTF-8, or as ASCII
 // stand-ins where the reader cannot take UTF-8.
 std::string stream_text(std::string_view console, bool utf8);
+// stream_text appended to shown.
+void append_stream_text(std::string& shown, std::string_view console, bool utf8);
 
 }  // namespace pc::cp437

@@ -29,10 +29,12 @@ std::optional<uint16_t> ScriptHost::wait_key(const pc::Screen&) {
 // every tool that reads it.
 void ScriptHost::console_text(std::string_view text) {
     if (!console_) return;
-    if (form_ == ConsoleForm::screen_text)
-        *console_ << pc::cp437::stream_text(text, true);
-    else
-        console_->write(text.data(), static_cast<std::streamsize>(text.size()));
+    if (form_ == ConsoleForm::screen_text) {
+        shown_.clear();
+        pc::cp437::append_stream_text(shown_, text, true);
+        text = shown_;
+    }
+    console_->write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 void ScriptHost::program_exit(const pc::Screen&, int) {

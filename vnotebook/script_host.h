@@ -6,6 +6,7 @@
 #include <deque>
 #include <istream>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "pc/hardware.h"
@@ -48,6 +49,7 @@ class ScriptHost final : public pc::Host {
     HostStreams streams_;
     std::ostream* console_;
     ConsoleForm form_;
+    std::string shown_;  // the screen's text of one console write, its storage kept
 };
 
 }  // namespace vnotebook

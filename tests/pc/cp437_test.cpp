@@ -44,10 +44,17 @@ TEST(CodePage437, StreamTextShowsTheCellsTheTeletypeWrites) {
         {"A\x01\x1B\x7F\xB3\xFF", "A☺←⌂│\u00A0", "A@<^| "},
         {"a\tb\bc\rd\ne", "a\tb\bc\rd\ne", "a\tb\bc\rd\ne"},
         {"x\ay\x0C", "xy♀", "xyf"},
+        {"\xB3\xC4"
+         "ab\a\a",
+         "│─ab", "|-ab"},
+        {"", "", ""},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(stream_text(row.console, true), row.utf8) << row.console;
         EXPECT_EQ(stream_text(row.console, false), row.ascii) << row.console;
+        std::string appended = "kept\xB3";
+        append_stream_text(appended, row.console, true);
+        EXPECT_EQ(appended, "kept\xB3" + std::string(row.utf8)) << row.console;
     }
 }
 
