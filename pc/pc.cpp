@@ -43,6 +43,12 @@ uint16_t as_standard_key(uint16_t key) {
     return key;
 }
 
+// A byte that DOS console output puts in a cell as it is: not a tab nor one the teletype
+// acts on.
+bool fills_cell(uint8_t c) {
+    return c != '\t' && Screen::fills_cell(c);
+}
+
 bool is_extended(uint16_t key) {
     return low(key) == 0 || is_cursor_block(key);
 }
@@ -180,10 +186,17 @@ void Pc::dos(Regs& r) {
     }
 }
 
+// The bytes between the ones the console acts on go to the screen a run at a time.
 void Pc::print(std::string_view text) {
-    for (char c : text) {
+    for (std::string_view rest = text; !rest.empty();) {
+        size_t run = 0;
+        while (run < rest.size() && fills_cell(static_cast<uint8_t>(rest[run]))) ++run;
+        screen_.teletype_cells(rest.substr(0, run));
+        if (run == rest.size()) break;
+        const char c = rest[run];
         if (c == '\n') dos_out('\r');
         dos_out(static_cast<uint8_t>(c));
+        rest.remove_prefix(run + 1);
     }
     host_.console_text(text);
 }

@@ -69,6 +69,20 @@ bool Screen::teletype(uint8_t ch) {
     return false;
 }
 
+void Screen::teletype_cells(std::string_view text) {
+    while (!text.empty()) {
+        const size_t n = std::min(text.size(), static_cast<size_t>(kCols - col_));
+        for (size_t i = 0; i < n; ++i) cells_[row_][col_ + i].ch = static_cast<uint8_t>(text[i]);
+        text.remove_prefix(n);
+        col_ += static_cast<int>(n);
+        if (col_ == kCols) {
+            col_ = 0;
+            line_feed();
+        }
+        ++version_;
+    }
+}
+
 void Screen::line_feed() {
     if (row_ < kRows - 1)
         ++row_;

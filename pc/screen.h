@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace pc {
 
@@ -43,6 +44,12 @@ class Screen {
     // the cursor (keeping its attribute) and advances, wrapping after column 79 and
     // scrolling after row 24. Tab expansion is DOS's business, not the BIOS's.
     bool teletype(uint8_t ch);
+    // A byte teletype puts in a cell: none of 07h, 08h, 0Ah, 0Dh.
+    static constexpr bool fills_cell(uint8_t ch) {
+        return ch != 0x07 && ch != 0x08 && ch != 0x0A && ch != 0x0D;
+    }
+    // Teletype output of bytes that all fill cells, a row's part at a time.
+    void teletype_cells(std::string_view text);
 
     // Bumped on every change, so a front end can tell whether to draw.
     uint64_t version() const { return version_; }

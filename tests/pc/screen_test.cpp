@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "fake_platform.h"
 
 namespace {
@@ -86,6 +88,39 @@ TEST(Teletype, WritingTheLastCellScrolls) {
     expect_scrolled_once(s);
     EXPECT_EQ(s.cursor_row(), 24);
     EXPECT_EQ(s.cursor_col(), 0);
+}
+
+// A run of cell bytes lands as the same bytes written one at a time would: within a row, over
+// the wrap, over the last cell and on past a scroll.
+TEST(Teletype, ARunOfCellsIsTheSameAsItsBytesOneByOne) {
+    struct Case {
+        const char* what;
+        int row, col;
+        size_t length;
+    } cases[] = {
+        {"nothing", 3, 5, 0},
+        {"within a row", 3, 5, 10},
+        {"to the end of the row", 3, 70, 10},
+        {"over the wrap", 3, 70, 95},
+        {"over the last cell", 24, 75, 5},
+        {"past two scrolls", 23, 40, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text;
+        for (size_t i = 0; i < c.length; ++i)
+            text += static_cast<char>(i % 2 ? 0x00 : 'a' + i % 26);
+        Screen one_by_one = lettered(), run = lettered();
+        one_by_one.set_cursor(c.row, c.col);
+        run.set_cursor(c.row, c.col);
+        for (char ch : text) one_by_one.teletype(static_cast<uint8_t>(ch));
+        run.teletype_cells(text);
+        for (int r = 0; r < Screen::kRows; ++r)
+            for (int col = 0; col < Screen::kCols; ++col)
+                ASSERT_EQ(run.cell(r, col), one_by_one.cell(r, col)) << r << "," << col;
+        EXPECT_EQ(run.cursor_row(), one_by_one.cursor_row());
+        EXPECT_EQ(run.cursor_col(), one_by_one.cursor_col());
+    }
 }
 
 TEST(ScreenState, TextModeClearsEverything) {
