@@ -1,6 +1,5 @@
 #include "bench/probe.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -44,12 +43,14 @@ uint8_t ec_write(pc::Pc& pc, uint8_t offset, uint8_t value) {
     return answer(pc);
 }
 
+// The listing's own cost stays small beside the reads it times: digits from a table.
 int dump(pc::Pc& pc) {
+    constexpr std::string_view kDigits = "0123456789abcdef";
     std::string text;
-    char buf[4];
     for (int off = 0; off < 256; ++off) {
-        std::snprintf(buf, sizeof buf, "%02x", ec_read(pc, static_cast<uint8_t>(off)));
-        text += buf;
+        const uint8_t value = ec_read(pc, static_cast<uint8_t>(off));
+        text += kDigits[value >> 4];
+        text += kDigits[value & 0x0F];
         text += off % 16 == 15 ? '\n' : ' ';
     }
     pc.host().out() << text << std::flush;
