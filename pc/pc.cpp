@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "pc/printf_format.h"
+
 namespace pc {
 
 namespace {
@@ -208,11 +210,15 @@ void Pc::printf(const char* format, ...) {
     va_end(args);
 }
 
-// Formatted once into a line's worth of stack; only a longer text is formatted again into a
-// string of its length. The length vsnprintf reports keeps any NUL a "%c" produced: it is a
-// cell like any other.
+// Formatted once into a line's worth of stack, by the platform's own formatter where it takes
+// the format; only a longer text is formatted again into a string of its length. The length
+// reported keeps any NUL a "%c" produced: it is a cell like any other.
 void Pc::vprintf(const char* format, va_list args) {
     std::array<char, 256> line;
+    if (const std::optional<size_t> n = format_printf(line.data(), line.size(), format, args)) {
+        if (*n > 0) print(std::string_view(line.data(), *n));
+        return;
+    }
     va_list again;
     va_copy(again, args);
     const int n = std::vsnprintf(line.data(), line.size(), format, args);

@@ -1,0 +1,171 @@
+#include "pc/printf_format.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace pc {
+
+namespace {
+
+struct Spec {
+    bool left = false;
+    bool zero = false;
+    int width = 0;
+    int precision = -1;  // -1: none
+    char conversion = 0;
+};
+
+// The formatted text so far; full once a piece did not fit, and then it takes no more.
+class Output {
+  public:
+    Output(char* out, size_t size) : at_(out), end_(out + size) {}
+
+    void put(const char* text, size_t n) {
+        if (n > static_cast<size_t>(end_ - at_)) return overflow();
+        for (size_t i = 0; i < n; ++i) at_[i] = text[i];
+        at_ += n;
+    }
+    void fill(char c, int n) {
+        if (n <= 0) return;
+        if (static_cast<size_t>(n) > static_cast<size_t>(end_ - at_)) return overflow();
+        std::memset(at_, c, static_cast<size_t>(n));
+        at_ += n;
+    }
+    bool overflowed() const { return overflowed_; }
+    char* at() const { return at_; }
+
+  private:
+    void overflow() {
+        overflowed_ = true;
+        at_ = end_;
+    }
+
+    char* at_;
+    char* end_;
+    bool overflowed_ = false;
+};
+
+// A width or precision: digits, or '*' taken from the arguments.
+int read_count(const char*& f, va_list& args) {
+    if (*f == '*') {
+        ++f;
+        return va_arg(args, int);
+    }
+    int n = 0;
+    while (*f >= '0' && *f <= '9' && n < 100000) n = n * 10 + (*f++ - '0');
+    return n;
+}
+
+// False where the spec is not one this formatter takes.
+bool read_spec(const char*& f, va_list& args, Spec& s) {
+    for (;; ++f) {
+        if (*f == '-')
+            s.left = true;
+        else if (*f == '0')
+            s.zero = true;
+        else
+            break;
+    }
+    s.width = read_count(f, args);
+    if (s.width < 0) {  // a negative '*' width is the '-' flag
+        s.left = true;
+        s.width = -s.width;
+    }
+    if (*f == '.') {
+        ++f;
+        s.precision = read_count(f, args);
+    }
+    s.conversion = *f;
+    switch (s.conversion) {
+        case 'd':
+        case 'i':
+        case 'u':
+        case 'x':
+        case 'X': ++f; return s.precision < 0;
+        case 's': ++f; return !s.zero;
+        case 'c':
+        case '%': ++f; return !s.zero && s.precision < 0;
+        default: return false;
+    }
+}
+
+void pad(Output& out, const Spec& s, std::string_view sign, std::string_view body) {
+    const int padding = s.width - static_cast<int>(sign.size() + body.size());
+    if (!s.left && !s.zero) out.fill(' ', padding);
+    out.put(sign.data(), sign.size());
+    if (!s.left && s.zero) out.fill('0', padding);
+    out.put(body.data(), body.size());
+    if (s.left) out.fill(' ', padding);
+}
+
+void put_number(Output& out, const Spec& s, va_list& args) {
+    uint64_t magnitude;
+    std::string_view sign;
+    if (s.conversion == 'd' || s.conversion == 'i') {
+        const int64_t v = va_arg(args, int);
+        magnitude = v < 0 ? -static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+        if (v < 0) sign = "-";
+    } else {
+        magnitude = va_arg(args, unsigned);
+    }
+    char text[24];
+    char* digit = text + sizeof text;
+    if (s.conversion == 'x' || s.conversion == 'X') {
+        const char* digits = s.conversion == 'x' ? "0123456789abcdef" : "0123456789ABCDEF";
+        do *--digit = digits[magnitude & 0x0F];
+        while ((magnitude >>= 4) != 0);
+    } else {
+        do *--digit = static_cast<char>('0' + magnitude % 10);
+        while ((magnitude /= 10) != 0);
+    }
+    pad(out, s, sign, std::string_view(digit, static_cast<size_t>(text + sizeof text - digit)));
+}
+
+// False for a null string.
+bool put_conversion(Output& out, const Spec& s, va_list& args) {
+    switch (s.conversion) {
+        case '%': out.put("%", 1); return true;
+        case 'c': {
+            const char c = static_cast<char>(va_arg(args, int));
+            pad(out, s, {}, std::string_view(&c, 1));
+            return true;
+        }
+        case 's': {
+            const char* text = va_arg(args, const char*);
+            if (!text) return false;
+            const size_t length = s.precision >= 0 ? strnlen(text, static_cast<size_t>(s.precision))
+                                                   : std::strlen(text);
+            pad(out, s, {}, std::string_view(text, length));
+            return true;
+        }
+        default: put_number(out, s, args); return true;
+    }
+}
+
+bool format_all(Output& out, const char* f, va_list& args) {
+    while (*f) {
+        const char* literal = f;
+        while (*f && *f != '%') ++f;
+        out.put(literal, static_cast<size_t>(f - literal));
+        if (!*f) break;
+        ++f;
+        Spec spec;
+        if (!read_spec(f, args, spec) || !put_conversion(out, spec, args)) return false;
+    }
+    return !out.overflowed();
+}
+
+}  // namespace
+
+std::optional<size_t> format_printf(char* out, size_t size, const char* format, va_list args) {
+    Output o(out, size);
+    va_list taken;
+    va_copy(taken, args);
+    const bool done = format_all(o, format, taken);
+    va_end(taken);
+    if (!done) return std::nullopt;
+    return static_cast<size_t>(o.at() - out);
+}
+
+}  // namespace pc
