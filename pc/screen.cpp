@@ -18,13 +18,14 @@ void Screen::set_text_mode() {
 
 void Screen::put(int row, int col, Cell c) {
     if (row < 0 || row >= kRows || col < 0 || col >= kCols) return;
-    if (cells_[row][col] == c) return;
-    cells_[row][col] = c;
+    Cell& cell = line(row)[col];
+    if (cell == c) return;
+    cell = c;
     ++version_;
 }
 
 void Screen::fill(uint8_t attr) {
-    for (auto& line : cells_) line.fill(Cell{' ', attr});
+    for (Line& l : lines_) l.fill(Cell{' ', attr});
     ++version_;
 }
 
@@ -58,7 +59,7 @@ bool Screen::teletype(uint8_t ch) {
         case 0x0A: line_feed(); break;
         case 0x0D: col_ = 0; break;
         default:
-            cells_[row_][col_].ch = ch;
+            line(row_)[col_].ch = ch;
             if (++col_ == kCols) {
                 col_ = 0;
                 line_feed();
@@ -72,7 +73,8 @@ bool Screen::teletype(uint8_t ch) {
 void Screen::teletype_cells(std::string_view text) {
     while (!text.empty()) {
         const size_t n = std::min(text.size(), static_cast<size_t>(kCols - col_));
-        for (size_t i = 0; i < n; ++i) cells_[row_][col_ + i].ch = static_cast<uint8_t>(text[i]);
+        Cell* cells = line(row_).data() + col_;
+        for (size_t i = 0; i < n; ++i) cells[i].ch = static_cast<uint8_t>(text[i]);
         text.remove_prefix(n);
         col_ += static_cast<int>(n);
         if (col_ == kCols) {
@@ -91,8 +93,8 @@ void Screen::line_feed() {
 }
 
 void Screen::scroll_up() {
-    std::move(cells_.begin() + 1, cells_.end(), cells_.begin());
-    cells_.back().fill(Cell{' ', kDefaultAttr});
+    top_ = (top_ + 1) % kRows;
+    line(kRows - 1).fill(Cell{' ', kDefaultAttr});
 }
 
 }  // namespace pc

@@ -27,7 +27,7 @@ class Screen {
     // INT 10h mode 3: every cell blank in light grey on black, cursor home, underline shape.
     void set_text_mode();
 
-    Cell cell(int row, int col) const { return cells_[row][col]; }
+    Cell cell(int row, int col) const { return line(row)[col]; }
     void put(int row, int col, Cell c);
     void fill(uint8_t attr);  // every cell blank in attr (clear screen)
 
@@ -55,10 +55,16 @@ class Screen {
     uint64_t version() const { return version_; }
 
   private:
+    using Line = std::array<Cell, kCols>;
+
+    // Rows are kept as a ring from top_, so a scroll moves no cells.
+    Line& line(int row) { return lines_[(top_ + row) % kRows]; }
+    const Line& line(int row) const { return lines_[(top_ + row) % kRows]; }
     void line_feed();
     void scroll_up();
 
-    std::array<std::array<Cell, kCols>, kRows> cells_{};
+    std::array<Line, kRows> lines_{};
+    int top_ = 0;
     int row_ = 0, col_ = 0;
     CursorShape shape_ = CursorShape::underline;
     bool blink_ = true;
