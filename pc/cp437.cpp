@@ -94,13 +94,17 @@ char to_ascii(uint8_t b) {
     return kHighAscii[b - 0x80];
 }
 
+size_t stream_run(std::string_view console) {
+    size_t run = 0;
+    while (run < console.size() && passes(static_cast<uint8_t>(console[run]))) ++run;
+    return run;
+}
+
 // Text passes in runs; only the bytes between them are looked up.
 void append_stream_text(std::string& shown, std::string_view console, bool utf8) {
-    size_t at = 0;
-    while (at < console.size()) {
-        size_t run = at;
-        while (run < console.size() && passes(static_cast<uint8_t>(console[run]))) ++run;
-        shown.append(console.substr(at, run - at));
+    while (!console.empty()) {
+        const size_t run = stream_run(console);
+        shown.append(console.substr(0, run));
         if (run == console.size()) return;
         const auto byte = static_cast<uint8_t>(console[run]);
         if (byte != 0x07) {
@@ -109,7 +113,7 @@ void append_stream_text(std::string& shown, std::string_view console, bool utf8)
             else
                 shown += to_ascii(byte);
         }
-        at = run + 1;
+        console.remove_prefix(run + 1);
     }
 }
 

@@ -2,6 +2,7 @@
 // Unicode, and a plain ASCII stand-in for terminals that cannot show it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,6 +26,8 @@ char to_ascii(uint8_t b);
 // other byte as the glyph of its cell, 00h as a blank; glyphs in UTF-8, or as ASCII
 // stand-ins where the reader cannot take UTF-8.
 std::string stream_text(std::string_view console, bool utf8);
+// How many bytes from the start stream_text keeps as they are.
+size_t stream_run(std::string_view console);
 // stream_text appended to shown.
 void append_stream_text(std::string& shown, std::string_view console, bool utf8);
 

@@ -29,7 +29,7 @@ std::optional<uint16_t> ScriptHost::wait_key(const pc::Screen&) {
 // every tool that reads it.
 void ScriptHost::console_text(std::string_view text) {
     if (!console_) return;
-    if (form_ == ConsoleForm::screen_text) {
+    if (form_ == ConsoleForm::screen_text && pc::cp437::stream_run(text) < text.size()) {
         shown_.clear();
         pc::cp437::append_stream_text(shown_, text, true);
         text = shown_;

@@ -58,6 +58,14 @@ TEST(CodePage437, StreamTextShowsTheCellsTheTeletypeWrites) {
     }
 }
 
+TEST(CodePage437, StreamRunIsTheTextKeptAsItIs) {
+    const std::pair<std::string_view, size_t> rows[] = {
+        {"abc\tdef\b\r\n", 10}, {"ab\x01", 2}, {"\a", 0},       {"", 0},
+        {"x\xB3y", 1},          {"~\x7F", 1},  {{"a\0", 2}, 1},
+    };
+    for (auto [console, run] : rows) EXPECT_EQ(stream_run(console), run) << console;
+}
+
 TEST(CodePage437, AsciiStandInsArePrintable) {
     for (int b = 0; b < 256; ++b) {
         const char c = to_ascii(static_cast<uint8_t>(b));
