@@ -69,9 +69,9 @@ std::string block_text(const SheetModule& m, const Image& copy) {
             if (copy[i] == 0) break;
             content.push_back(static_cast<char>(copy[i]));
         } else {
-            char digits[3];
-            std::snprintf(digits, sizeof digits, "%02X", copy[i]);
-            content += digits;
+            constexpr std::string_view kDigits = "0123456789ABCDEF";
+            content += kDigits[copy[i] >> 4];
+            content += kDigits[copy[i] & 0x0F];
         }
     }
     return "ITEM            [" + std::string(m.name) + "]" + kEol + offsets + "ContentType     [" +
