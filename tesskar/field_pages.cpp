@@ -182,7 +182,10 @@ std::vector<std::string> selection_lines(Selections which) {
         case Selections::wallpaper: {
             std::vector<std::string> lines = {head, indent + "[0] NA\n"};
             for (size_t i = 0; i < settings::kWallpaperDesigns.size(); ++i) {
-                const std::string tag = "[" + std::to_string(i + 1) + "]";
+                // Built by appends: gcc 12 warns of a false overlap in "[" + std::string.
+                std::string tag = "[";
+                tag += std::to_string(i + 1);
+                tag += ']';
                 lines.push_back(indent + (tag.size() < 4 ? tag + " " : tag) +
                                 std::string(settings::kWallpaperDesigns[i]) + "\n");
             }
