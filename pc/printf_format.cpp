@@ -26,6 +26,10 @@ class Output {
         for (size_t i = 0; i < n; ++i) at_[i] = text[i];
         at_ += n;
     }
+    void put_char(char c) {
+        if (at_ == end_) return overflow();
+        *at_++ = c;
+    }
     void fill(char c, int n) {
         if (n <= 0) return;
         if (static_cast<size_t>(n) > static_cast<size_t>(end_ - at_)) return overflow();
@@ -145,10 +149,10 @@ bool put_conversion(Output& out, const Spec& s, va_list& args) {
 
 bool format_all(Output& out, const char* f, va_list& args) {
     while (*f) {
-        const char* literal = f;
-        while (*f && *f != '%') ++f;
-        out.put(literal, static_cast<size_t>(f - literal));
-        if (!*f) break;
+        if (*f != '%') {
+            out.put_char(*f++);
+            continue;
+        }
         ++f;
         Spec spec;
         if (!read_spec(f, args, spec) || !put_conversion(out, spec, args)) return false;
