@@ -16,7 +16,7 @@ constexpr uint32_t kBeepMs = 100;
 constexpr uint32_t kBusCyclesPerMs = 1000;
 
 void delay_ms(pc::Pc& pc, uint32_t ms) {
-    for (uint32_t i = 0; i < ms * kBusCyclesPerMs; ++i) pc.outb(pc::ports::kDelay, 0);
+    pc.outb_repeated(pc::ports::kDelay, 0, ms * kBusCyclesPerMs);
 }
 
 }  // namespace
