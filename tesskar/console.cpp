@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdarg>
+#include <string>
 
 namespace tesskar {
 namespace {
@@ -92,6 +93,22 @@ void print(pc::Pc& pc, const char* format, ...) {
 
 void print_raw(pc::Pc& pc, std::string_view bytes) {
     pc.print(bytes);
+}
+
+void print_raw(pc::Pc& pc, std::span<const uint8_t> bytes) {
+    pc.print(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+// One print for the whole run of digits, as the screen and the console take it.
+void print_hex(pc::Pc& pc, std::span<const uint8_t> bytes) {
+    constexpr std::string_view kDigits = "0123456789ABCDEF";
+    std::string digits;
+    digits.reserve(2 * bytes.size());
+    for (uint8_t b : bytes) {
+        digits += kDigits[b >> 4];
+        digits += kDigits[b & 0x0F];
+    }
+    pc.print(digits);
 }
 
 void print_byte(pc::Pc& pc, uint8_t byte) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "pc/pc.h"
@@ -42,6 +43,9 @@ void put_char(pc::Pc& pc, uint8_t c);
 void print(pc::Pc& pc, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // Bytes printed as they are, one character each, a 00h byte included.
 void print_raw(pc::Pc& pc, std::string_view bytes);
+void print_raw(pc::Pc& pc, std::span<const uint8_t> bytes);
+// Bytes as two upper-case hexadecimal digits each.
+void print_hex(pc::Pc& pc, std::span<const uint8_t> bytes);
 void print_byte(pc::Pc& pc, uint8_t byte);
 
 }  // namespace tesskar

@@ -346,13 +346,9 @@ bool save_field(Writes& w, const FieldPage& page, uint8_t offset,
 
 void print_value(pc::Pc& pc, Kind kind, const std::vector<uint8_t>& bytes) {
     switch (kind) {
-        case Kind::text:
-            for (uint8_t b : bytes) print_byte(pc, b);
-            break;
+        case Kind::text: print_raw(pc, bytes); break;
         case Kind::hex:
-        case Kind::hex_byte:
-            for (uint8_t b : bytes) print(pc, "%02X", b);
-            break;
+        case Kind::hex_byte: print_hex(pc, bytes); break;
         case Kind::keyboard:
             for (const auto& code : kKeyboardCodes) {
                 if (code.letter == bytes[0]) print(pc, "%X", code.digit);
@@ -452,7 +448,7 @@ void run_localization_page(pc::Pc& pc) {
     const std::vector<uint8_t> model = read_field(pc, kLocModelOffset, kLocModelLength);
     print(pc, "\n\n\n\n\n          Notebook Model     : [");
     const uint8_t mr = cursor_row(pc), ms = cursor_column(pc);
-    for (uint8_t b : model) print_byte(pc, b);
+    print_raw(pc, model);
     set_cursor(pc, mr, column(ms + kLocModelLength));
     print(pc, "]\n");
     show_cursor(pc);

@@ -39,11 +39,11 @@ void print_row(pc::Pc& pc, const InfoRow& row, const std::vector<uint8_t>& bytes
     print(pc, "%s", row.label);
     if (row.shown == Shown::text) {
         const uint8_t r = cursor_row(pc), s = cursor_column(pc);
-        for (uint8_t b : bytes) print_byte(pc, b);
+        print_raw(pc, bytes);
         // A tab or line end inside the text must not move the bracket.
         set_cursor(pc, r, static_cast<uint8_t>(s + row.length));
     } else {
-        for (uint8_t b : bytes) print(pc, "%02X", b);
+        print_hex(pc, bytes);
     }
     print(pc, "]");
     print(pc, row.trailer, row.offset, row.length);
