@@ -81,7 +81,8 @@ CommandResult write_rows(pc::Pc& pc, Range range, const std::vector<uint8_t>& by
 }  // namespace
 
 std::optional<uint8_t> parse_offset_word(std::string_view word) {
-    const std::string padded = word.size() == 1 ? "0" + std::string(word) : std::string(word);
+    std::string padded(word);
+    if (padded.size() == 1) padded.insert(padded.begin(), '0');
     if (padded.size() < 2) return std::nullopt;
     const auto high = hex_digit(padded[0]), low = hex_digit(padded[1]);
     if (!high || !low) return std::nullopt;
