@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "pc/hex_text.h"
+
 namespace dovel {
 
 Key read_console_key(pc::Pc& pc) {
@@ -19,7 +21,7 @@ void print_chars(pc::Pc& pc, std::span<const uint8_t> bytes) {
 }
 
 void print_hex(pc::Pc& pc, std::span<const uint8_t> bytes) {
-    for (uint8_t b : bytes) pc.printf("%02X", b);
+    pc.print(pc::hex_text(bytes));
 }
 
 }  // namespace dovel

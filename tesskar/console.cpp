@@ -2,7 +2,8 @@
 
 #include <array>
 #include <cstdarg>
-#include <string>
+
+#include "pc/hex_text.h"
 
 namespace tesskar {
 namespace {
@@ -99,16 +100,8 @@ void print_raw(pc::Pc& pc, std::span<const uint8_t> bytes) {
     pc.print(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
-// One print for the whole run of digits, as the screen and the console take it.
 void print_hex(pc::Pc& pc, std::span<const uint8_t> bytes) {
-    constexpr std::string_view kDigits = "0123456789ABCDEF";
-    std::string digits;
-    digits.reserve(2 * bytes.size());
-    for (uint8_t b : bytes) {
-        digits += kDigits[b >> 4];
-        digits += kDigits[b & 0x0F];
-    }
-    pc.print(digits);
+    pc.print(pc::hex_text(bytes));
 }
 
 void print_byte(pc::Pc& pc, uint8_t byte) {

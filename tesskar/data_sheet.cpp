@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "pc/hex_text.h"
 #include "pc/safe_file.h"
 #include "tesskar/console.h"
 #include "tesskar/ec_eeprom.h"
@@ -64,15 +65,14 @@ std::string block_text(const SheetModule& m, const Image& copy) {
     std::snprintf(length, sizeof length, "ContentLength   [%02XH]\r\n",
                   static_cast<uint8_t>(m.end - m.start + 1));
     std::string content;
-    for (int i = m.start; i <= m.end; ++i) {
-        if (m.content == Content::text) {
-            if (copy[i] == 0) break;
-            content.push_back(static_cast<char>(copy[i]));
-        } else {
-            constexpr std::string_view kDigits = "0123456789ABCDEF";
-            content += kDigits[copy[i] >> 4];
-            content += kDigits[copy[i] & 0x0F];
+    const auto bytes = std::span(copy).subspan(m.start, static_cast<size_t>(m.end - m.start) + 1);
+    if (m.content == Content::text) {
+        for (uint8_t b : bytes) {
+            if (b == 0) break;
+            content.push_back(static_cast<char>(b));
         }
+    } else {
+        pc::append_hex(content, bytes);
     }
     return "ITEM            [" + std::string(m.name) + "]" + kEol + offsets + "ContentType     [" +
            (m.content == Content::text ? "CHAR" : "HEX") + "]" + kEol + length +

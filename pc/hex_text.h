@@ -1,0 +1,26 @@
+// Bytes as the tools print and store them in hexadecimal: two upper-case digits a byte.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace pc {
+
+inline void append_hex(std::string& out, std::span<const uint8_t> bytes) {
+    constexpr std::string_view kDigits = "0123456789ABCDEF";
+    for (uint8_t b : bytes) {
+        out += kDigits[b >> 4];
+        out += kDigits[b & 0x0F];
+    }
+}
+
+inline std::string hex_text(std::span<const uint8_t> bytes) {
+    std::string out;
+    out.reserve(2 * bytes.size());
+    append_hex(out, bytes);
+    return out;
+}
+
+}  // namespace pc
