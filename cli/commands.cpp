@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 
+#include "cli/hex_text.h"
 #include "vnotebook/machine_store.h"
 #include "vnotebook/profiles.h"
 #include "vnotebook/properties.h"
@@ -15,35 +16,33 @@ using vnotebook::BadInput;
 
 constexpr size_t kAreaSize = vnotebook::Area().size();
 
-std::string hex2(uint32_t v) {
-    return vnotebook::format_hex(v, 2);
-}
-
 // Rows of 16: offset, the bytes in hex, the bytes as ASCII.
 void dump(const vnotebook::Area& area, size_t offset, size_t count, std::ostream& out) {
     constexpr size_t kPerRow = 16;
+    std::string text;
     for (size_t row = offset; row < offset + count; row += kPerRow) {
-        size_t n = std::min(kPerRow, offset + count - row);
-        std::string text;
-        out << hex2(row) << " ";
-        for (size_t i = 0; i < kPerRow; ++i) {
-            if (i >= n) {
-                out << "   ";
-                continue;
-            }
-            uint8_t b = area[row + i];
-            out << ' ' << hex2(b);
+        const size_t n = std::min(kPerRow, offset + count - row);
+        append_hex2(text, static_cast<uint8_t>(row));
+        text += ' ';
+        for (size_t i = 0; i < n; ++i) {
+            text += ' ';
+            append_hex2(text, area[row + i]);
+        }
+        text.append(3 * (kPerRow - n) + 2, ' ');
+        for (size_t i = 0; i < n; ++i) {
+            const uint8_t b = area[row + i];
             text += b >= 0x20 && b < 0x7F ? static_cast<char>(b) : '.';
         }
-        out << "  " << text << "\n";
+        text += '\n';
     }
+    out << text;
 }
 
 uint32_t number(const std::string& text, uint32_t max, const std::string& what) {
     auto v = vnotebook::parse_hex(text, max);
     if (!v)
-        throw BadInput("bad " + what + " \"" + text + "\" (hexadecimal, at most " + hex2(max) +
-                       ")");
+        throw BadInput("bad " + what + " \"" + text + "\" (hexadecimal, at most " +
+                       vnotebook::format_hex(max, 2) + ")");
     return *v;
 }
 
@@ -99,18 +98,16 @@ void list_profiles(bool json, std::ostream& out) {
 
 void show(const std::string& dir, std::ostream& out) {
     auto m = open_to_read(dir);
-    out << "machine  " << m->path() << "\nprofile  " << m->profile() << "\n\n";
-    for (const auto& [k, v] : m->properties()) out << k << "=" << v << "\n";
-    out << "\narea\n";
+    std::string text = "machine  " + m->path() + "\nprofile  " + m->profile() + "\n\n";
+    for (const auto& [k, v] : m->properties()) text.append(k).append("=").append(v).append("\n");
+    out << text << "\narea\n";
     dump(m->area(), 0, kAreaSize, out);
 }
 
 void show_json(const std::string& dir, std::ostream& out) {
     auto m = open_to_read(dir);
     auto hex = [](const std::string& bytes) {
-        std::string digits;
-        for (unsigned char b : bytes) digits += hex2(b);
-        return digits;
+        return hex_digits({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
     };
     nlohmann::json j;
     m->inspect([&](const vnotebook::MachineFiles& files) {
@@ -171,9 +168,10 @@ void peek(const std::string& dir, const std::vector<std::string>& range, bool js
     }
     const vnotebook::Area area = open_to_read(dir)->area();
     if (!json) return dump(area, offset, count, out);
-    std::string digits;
-    for (size_t i = offset; i < offset + count; ++i) digits += hex2(area[i]);
-    out << nlohmann::json{{"format", 1}, {"offset", hex2(offset)}, {"bytes", digits}}.dump(2)
+    out << nlohmann::json{{"format", 1},
+                          {"offset", hex2(static_cast<uint8_t>(offset))},
+                          {"bytes", hex_digits(std::span(area).subspan(offset, count))}}
+               .dump(2)
         << "\n";
 }
 
@@ -189,8 +187,8 @@ void poke(const std::string& dir, const std::string& offset_text, const std::str
         bytes.push_back(static_cast<uint8_t>(*b));
     }
     if (offset + bytes.size() > kAreaSize)
-        throw BadInput(std::to_string(bytes.size()) + " bytes at " + hex2(offset) +
-                       "h run past the end of the area (FFh)");
+        throw BadInput(std::to_string(bytes.size()) + " bytes at " +
+                       hex2(static_cast<uint8_t>(offset)) + "h run past the end of the area (FFh)");
     open(dir)->write_area(static_cast<uint8_t>(offset), bytes);
 }
 
