@@ -1,9 +1,11 @@
 #include "cli/area_map.h"
 
+#include <charconv>
 #include <cstdio>
 #include <map>
 #include <set>
 
+#include "cli/hex_text.h"
 #include "vnotebook/properties.h"
 
 namespace cli {
@@ -37,8 +39,26 @@ char key_letter(size_t index) {
     return index < kKeyLetters.size() ? kKeyLetters[index] : kSpareKey;
 }
 
-std::string hex2(unsigned v) {
-    return vnotebook::format_hex(v, 2);
+// Pieces of text appended in order: as they are, numbers in decimal, bytes in hex.
+struct Hex {
+    int value;
+};
+void put(std::string& out, std::string_view text) {
+    out += text;
+}
+void put(std::string& out, char c) {
+    out += c;
+}
+void put(std::string& out, int n) {
+    char digits[16];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+}
+void put(std::string& out, Hex h) {
+    append_hex2(out, static_cast<uint8_t>(h.value));
+}
+template <typename... Parts>
+void append(std::string& out, const Parts&... parts) {
+    (put(out, parts), ...);
 }
 
 bool holds(const pc::FieldSpan& f, int offset) {
@@ -46,7 +66,10 @@ bool holds(const pc::FieldSpan& f, int offset) {
 }
 
 std::string span_text(int first, int last) {
-    return first == last ? hex2(first) + "h" : hex2(first) + "h-" + hex2(last) + "h";
+    std::string out;
+    append(out, Hex{first}, 'h');
+    if (first != last) append(out, '-', Hex{last}, 'h');
+    return out;
 }
 
 // The runs of bytes the predicate holds for: "00h-09h, 98h-C3h".
@@ -68,11 +91,11 @@ char key_at(const AreaMap& map, int offset) {
     return k == AreaMap::kNoField ? kNoFieldKey : map.keys[k].key;
 }
 
-// Text wrapped in the key's terminal colour.
-std::string painted(const AreaMap& map, int offset, const std::string& text, bool colour) {
-    const int k = map.owner[offset];
-    if (!colour || k == AreaMap::kNoField) return text;
-    return "\x1b[" + std::string(colour_of(k).sgr) + "m" + text + "\x1b[0m";
+// Parts in the terminal colour of the key (a byte of no field has none).
+template <typename... Parts>
+void append_painted(std::string& out, int key, bool colour, const Parts&... parts) {
+    if (!colour || key == AreaMap::kNoField) return append(out, parts...);
+    append(out, "\x1b[", colour_of(key).sgr, 'm', parts..., "\x1b[0m");
 }
 
 std::string xml_escaped(std::string_view text) {
@@ -154,25 +177,25 @@ AreaMap map_of_overlap(std::span<const ToolFields> tools) {
 
 std::string render_text(const AreaMap& map, const vnotebook::Area& area, bool colour) {
     std::string out = map.title + "\n\n    ";
-    for (int c = 0; c < kPerRow; ++c) out += " " + hex2(c);
-    out += "\n";
+    for (int c = 0; c < kPerRow; ++c) append(out, ' ', Hex{c});
+    out += '\n';
     for (int row = 0; row < kAreaSize; row += kPerRow) {
         std::string keys;
-        out += hex2(row) + "  ";
+        append(out, Hex{row}, "  ");
         for (int i = row; i < row + kPerRow; ++i) {
-            out += " " + painted(map, i, hex2(area[i]), colour);
-            keys += painted(map, i, std::string(1, key_at(map, i)), colour);
+            out += ' ';
+            append_painted(out, map.owner[i], colour, Hex{area[i]});
+            append_painted(keys, map.owner[i], colour, key_at(map, i));
         }
-        out += "   " + keys + "\n";
+        append(out, "   ", keys, '\n');
     }
-    out += "\n";
+    out += '\n';
     for (size_t k = 0; k < map.keys.size(); ++k) {
-        std::string key(1, map.keys[k].key);
-        if (colour)
-            key = "\x1b[" + std::string(colour_of(static_cast<int>(k)).sgr) + "m" + key + "\x1b[0m";
-        out += "  " + key + "  " + map.keys[k].text + "\n";
+        out += "  ";
+        append_painted(out, static_cast<int>(k), colour, map.keys[k].key);
+        append(out, "  ", map.keys[k].text, '\n');
     }
-    out += std::string("  ") + kNoFieldKey + "  " + map.no_field + "\n";
+    append(out, "  ", kNoFieldKey, "  ", map.no_field, '\n');
     return out;
 }
 
@@ -180,56 +203,43 @@ std::string render_svg(const AreaMap& map, const vnotebook::Area& area) {
     constexpr int kCellW = 30, kCellH = 22, kLeft = 40, kTop = 48, kLegendRow = 18;
     const int grid_bottom = kTop + kPerRow * kCellH;
     const int height = grid_bottom + 24 + static_cast<int>(map.keys.size() + 1) * kLegendRow;
-    char buf[256];
-    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    std::snprintf(buf, sizeof buf,
-                  "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"960\" height=\"%d\" "
-                  "font-family=\"monospace\" font-size=\"12\">\n",
-                  height);
-    out += buf;
-    out += "<title>" + xml_escaped(map.title) + "</title>\n";
-    out += "<text x=\"4\" y=\"18\" font-size=\"14\">" + xml_escaped(map.title) + "</text>\n";
-    for (int c = 0; c < kPerRow; ++c) {
-        std::snprintf(buf, sizeof buf, "<text x=\"%d\" y=\"%d\">%s</text>\n",
-                      kLeft + c * kCellW + 8, kTop - 6, hex2(c).c_str());
-        out += buf;
-    }
+    // Each key's legend line, escaped once: the title of every byte of the key repeats it.
+    std::vector<std::string> lines;
+    for (const MapKey& k : map.keys) lines.push_back(xml_escaped(k.key + ("  " + k.text)));
+    lines.push_back(xml_escaped(kNoFieldKey + ("  " + map.no_field)));
+    const auto line_of = [&](int k) -> const std::string& {
+        return lines[k == AreaMap::kNoField ? map.keys.size() : static_cast<size_t>(k)];
+    };
+    const auto fill_of = [](int k) {
+        return k == AreaMap::kNoField ? kNoFieldFill : colour_of(k).fill;
+    };
+    const std::string title = xml_escaped(map.title);
+    std::string out;
+    out.reserve(96 * 1024);
+    append(out, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n",
+           "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"960\" height=\"", height,
+           "\" font-family=\"monospace\" font-size=\"12\">\n", "<title>", title, "</title>\n",
+           "<text x=\"4\" y=\"18\" font-size=\"14\">", title, "</text>\n");
+    for (int c = 0; c < kPerRow; ++c)
+        append(out, "<text x=\"", kLeft + c * kCellW + 8, "\" y=\"", kTop - 6, "\">", Hex{c},
+               "</text>\n");
     for (int i = 0; i < kAreaSize; ++i) {
         const int x = kLeft + (i % kPerRow) * kCellW, y = kTop + (i / kPerRow) * kCellH;
         const int k = map.owner[i];
-        const std::string_view fill = k == AreaMap::kNoField ? kNoFieldFill : colour_of(k).fill;
-        const std::string what = std::string(1, key_at(map, i)) + "  " +
-                                 (k == AreaMap::kNoField ? map.no_field : map.keys[k].text);
-        if (i % kPerRow == 0) {
-            std::snprintf(buf, sizeof buf, "<text x=\"4\" y=\"%d\">%s</text>\n", y + 15,
-                          hex2(i).c_str());
-            out += buf;
-        }
-        std::snprintf(buf, sizeof buf,
-                      "<rect class=\"byte\" x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" "
-                      "fill=\"%.*s\" stroke=\"#606060\">",
-                      x, y, kCellW, kCellH, static_cast<int>(fill.size()), fill.data());
-        out += buf;
-        out += "<title>" + hex2(i) + "h = " + hex2(area[i]) + ": " + xml_escaped(what) +
-               "</title></rect>\n";
-        std::snprintf(buf, sizeof buf,
-                      "<text x=\"%d\" y=\"%d\">%s<tspan font-size=\"8\">%c</tspan></text>\n", x + 4,
-                      y + 15, hex2(area[i]).c_str(), key_at(map, i));
-        out += buf;
+        if (i % kPerRow == 0) append(out, "<text x=\"4\" y=\"", y + 15, "\">", Hex{i}, "</text>\n");
+        append(out, "<rect class=\"byte\" x=\"", x, "\" y=\"", y, "\" width=\"", kCellW,
+               "\" height=\"", kCellH, "\" fill=\"", fill_of(k), "\" stroke=\"#606060\">",
+               "<title>", Hex{i}, "h = ", Hex{area[i]}, ": ", line_of(k), "</title></rect>\n");
+        append(out, "<text x=\"", x + 4, "\" y=\"", y + 15, "\">", Hex{area[i]},
+               "<tspan font-size=\"8\">", key_at(map, i), "</tspan></text>\n");
     }
     for (size_t k = 0; k <= map.keys.size(); ++k) {
-        const bool none = k == map.keys.size();
+        const int key = k == map.keys.size() ? AreaMap::kNoField : static_cast<int>(k);
         const int y = grid_bottom + 16 + static_cast<int>(k) * kLegendRow;
-        const std::string_view fill = none ? kNoFieldFill : colour_of(static_cast<int>(k)).fill;
-        std::snprintf(buf, sizeof buf,
-                      "<rect class=\"swatch\" x=\"4\" y=\"%d\" width=\"14\" height=\"14\" "
-                      "fill=\"%.*s\" stroke=\"#606060\"/>\n",
-                      y, static_cast<int>(fill.size()), fill.data());
-        out += buf;
-        const std::string line = std::string(1, none ? kNoFieldKey : map.keys[k].key) + "  " +
-                                 (none ? map.no_field : map.keys[k].text);
-        std::snprintf(buf, sizeof buf, "<text x=\"24\" y=\"%d\" xml:space=\"preserve\">", y + 11);
-        out += buf + xml_escaped(line) + "</text>\n";
+        append(out, "<rect class=\"swatch\" x=\"4\" y=\"", y,
+               "\" width=\"14\" height=\"14\" fill=\"", fill_of(key), "\" stroke=\"#606060\"/>\n",
+               "<text x=\"24\" y=\"", y + 11, "\" xml:space=\"preserve\">", line_of(key),
+               "</text>\n");
     }
     out += "</svg>\n";
     return out;
