@@ -279,6 +279,31 @@ TEST(AreaMapSvg, WellFormedWithOneRectPerByteAndOneSwatchPerKey) {
     EXPECT_TRUE(svg.ends_with("</svg>\n"));
 }
 
+// Each element at its row of the document, in its place and colour: the heading, a column
+// label, a byte of a field and one of none, a row label, and the swatch of no field.
+TEST(AreaMapSvg, ElementsInTheirPlacesAndColours) {
+    const auto rows = lines(cli::render_svg(cli::map_of_tool(sample_tool()), sample_area()));
+    ASSERT_EQ(rows.size(), 557u);
+    EXPECT_EQ(rows[1],
+              "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"960\" height=\"496\" "
+              "font-family=\"monospace\" font-size=\"12\">");
+    EXPECT_EQ(rows[2], "<title>t: fields of the product data area</title>");
+    EXPECT_EQ(rows[19], "<text x=\"498\" y=\"42\">0F</text>");
+    EXPECT_EQ(rows[27],
+              "<rect class=\"byte\" x=\"130\" y=\"48\" width=\"30\" height=\"22\" "
+              "fill=\"#d7d75f\" stroke=\"#606060\"><title>03h = 03: b  02h-03h    2 bytes  Beta "
+              "&amp; Co (shares bytes with a)</title></rect>");
+    EXPECT_EQ(rows[28], "<text x=\"134\" y=\"63\">03<tspan font-size=\"8\">b</tspan></text>");
+    EXPECT_EQ(rows[29],
+              "<rect class=\"byte\" x=\"160\" y=\"48\" width=\"30\" height=\"22\" "
+              "fill=\"#ffffff\" stroke=\"#606060\"><title>04h = 04: .  no field</title></rect>");
+    EXPECT_EQ(rows[515], "<text x=\"4\" y=\"393\">F0</text>");
+    EXPECT_EQ(rows[554],
+              "<rect class=\"swatch\" x=\"4\" y=\"470\" width=\"14\" height=\"14\" "
+              "fill=\"#ffffff\" stroke=\"#606060\"/>");
+    EXPECT_EQ(rows[555], "<text x=\"24\" y=\"481\" xml:space=\"preserve\">.  no field</text>");
+}
+
 class MapCommand : public MachineTest {};
 
 TEST_F(MapCommand, EachToolsMapListsEveryFieldOfItsTable) {
