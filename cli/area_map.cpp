@@ -1,7 +1,6 @@
 #include "cli/area_map.h"
 
 #include <charconv>
-#include <cstdio>
 #include <map>
 #include <set>
 
@@ -65,11 +64,10 @@ bool holds(const pc::FieldSpan& f, int offset) {
     return offset >= f.offset && offset < f.offset + f.length;
 }
 
+// A field's bytes by their offsets; one that runs past the area shows where it would end.
 std::string span_text(int first, int last) {
-    std::string out;
-    append(out, Hex{first}, 'h');
-    if (first != last) append(out, '-', Hex{last}, 'h');
-    return out;
+    const std::string from = vnotebook::format_hex(first, 2) + "h";
+    return first == last ? from : from + "-" + vnotebook::format_hex(last, 2) + "h";
 }
 
 // The runs of bytes the predicate holds for: "00h-09h, 98h-C3h".
@@ -126,15 +124,16 @@ AreaMap map_of_tool(const ToolFields& tool) {
     AreaMap map{tool.tool + ": fields of the product data area", {}, {}, "no field"};
     map.owner.fill(AreaMap::kNoField);
     const auto& fields = tool.fields;
-    for (int i = 0; i < kAreaSize; ++i)
-        for (size_t f = 0; f < fields.size() && map.owner[i] == AreaMap::kNoField; ++f)
-            if (holds(fields[f], i)) map.owner[i] = static_cast<int>(f);
+    for (size_t f = 0; f < fields.size(); ++f)  // a byte shows the first field that holds it
+        for (int i = fields[f].offset; i < fields[f].offset + fields[f].length && i < kAreaSize;
+             ++i)
+            if (map.owner[i] == AreaMap::kNoField) map.owner[i] = static_cast<int>(f);
     for (size_t f = 0; f < fields.size(); ++f) {
         const pc::FieldSpan& s = fields[f];
-        char size[16];
-        std::snprintf(size, sizeof size, "%3u byte%s", s.length, s.length == 1 ? " " : "s");
+        const std::string length = std::to_string(s.length);
         std::string text = span_text(s.offset, s.offset + s.length - 1);
-        text += std::string(9 - text.size(), ' ') + size + "  " + s.name;
+        text += std::string(9 - text.size() + (length.size() < 3 ? 3 - length.size() : 0), ' ');
+        append(text, length, s.length == 1 ? " byte   " : " bytes  ", s.name);
         std::string shared;
         for (size_t g = 0; g < fields.size(); ++g) {
             const pc::FieldSpan& o = fields[g];
