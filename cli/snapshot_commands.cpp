@@ -131,7 +131,8 @@ bool diff(const std::string& dir, const std::string& name, bool as_json, std::os
         const std::string& bytes = now.at(std::string(vnotebook::kAreaFile));
         std::copy_n(bytes.begin(), std::min(bytes.size(), area.size()), area.begin());
     });
-    const auto maps = tool_maps(*m);
+    // The tables name the fields of changed bytes; a diff with none has nothing to name.
+    const auto maps = d.area.empty() ? std::vector<ToolFields>{} : tool_maps(*m);
     if (as_json)
         out << diff_json(d, maps, since).dump(2) << "\n";
     else
