@@ -10,10 +10,18 @@ namespace {
 
 constexpr int kAreaSize = 256;
 
-std::string owners_at(std::span<const ToolFields> maps, uint8_t offset) {
-    std::string owners;
-    for (const auto& f : fields_at(maps, offset))
-        owners += (owners.empty() ? "" : ", ") + f.tool + ": " + f.field;
+// Each byte's fields, "tesskar: Serial number, dovel: Serial Number", in table order: each
+// field adds itself to its bytes, rather than each byte looking through every table.
+std::array<std::string, kAreaSize> owners_of(std::span<const ToolFields> maps) {
+    std::array<std::string, kAreaSize> owners;
+    for (const ToolFields& t : maps)
+        for (const pc::FieldSpan& f : t.fields)
+            for (int i = f.offset; i < std::min(f.offset + f.length, kAreaSize); ++i)
+                owners[i]
+                    .append(owners[i].empty() ? "" : ", ")
+                    .append(t.tool)
+                    .append(": ")
+                    .append(f.name);
     return owners;
 }
 
@@ -53,14 +61,13 @@ std::string value_text(std::span<const uint8_t> bytes, bool as_text) {
 std::vector<FieldChange> changes_by_field(std::span<const vnotebook::ByteChange> changes,
                                           const vnotebook::Area& after,
                                           std::span<const ToolFields> maps) {
-    std::array<std::string, kAreaSize> owners;
+    const std::array<std::string, kAreaSize> owners = owners_of(maps);
     std::array<bool, kAreaSize> changed{};
     vnotebook::Area before = after;
     for (const vnotebook::ByteChange& c : changes) {
         changed[c.offset] = true;
         before[c.offset] = c.before;
     }
-    for (int i = 0; i < kAreaSize; ++i) owners[i] = owners_at(maps, static_cast<uint8_t>(i));
     // A run of a field: the bytes with the same owners; of no field: the changed bytes.
     auto same_run = [&](int a, int b) {
         return owners[a] == owners[b] && (!owners[a].empty() || (changed[a] && changed[b]));
