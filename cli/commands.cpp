@@ -50,23 +50,38 @@ std::unique_ptr<vnotebook::MachineDirectory> open(const std::string& dir) {
     return vnotebook::MachineDirectory::open(dir);
 }
 
-// Help text in lines of at most 96 columns under a 6-blank indent.
-void wrap(std::string_view text, std::ostream& out) {
+// Where a stream would end a word.
+bool blank(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// Help text in lines of at most 96 columns under a 6-blank indent, appended to out.
+void wrap(std::string_view text, std::string& out) {
     constexpr size_t kIndent = 6, kWidth = 96;
-    constexpr std::string_view kBlanks = " \t\n\v\f\r";  // where a stream ends a word
-    std::string line;
-    for (size_t at = text.find_first_not_of(kBlanks); at != std::string_view::npos;) {
-        const size_t end = std::min(text.find_first_of(kBlanks, at), text.size());
-        const std::string_view w = text.substr(at, end - at);
-        if (!line.empty() && kIndent + line.size() + 1 + w.size() > kWidth) {
-            out << std::string(kIndent, ' ') << line << "\n";
-            line.clear();
+    size_t line = 0;  // the width of the line so far, its indent left out
+    for (size_t at = 0; at < text.size();) {
+        if (blank(text[at])) {
+            ++at;
+            continue;
         }
-        line += line.empty() ? "" : " ";
-        line += w;
-        at = text.find_first_not_of(kBlanks, end);
+        size_t end = at;
+        while (end < text.size() && !blank(text[end])) ++end;
+        const size_t width = end - at;
+        if (line != 0 && kIndent + line + 1 + width > kWidth) {
+            out += '\n';
+            line = 0;
+        }
+        if (line == 0) {
+            out.append(kIndent, ' ');
+        } else {
+            out += ' ';
+            ++line;
+        }
+        out.append(text.substr(at, width));
+        line += width;
+        at = end;
     }
-    if (!line.empty()) out << std::string(kIndent, ' ') << line << "\n";
+    if (line != 0) out += '\n';
 }
 
 }  // namespace
@@ -193,7 +208,7 @@ void poke(const std::string& dir, const std::string& offset_text, const std::str
 }
 
 void help(std::ostream& out) {
-    out << R"(usage: vnotebook COMMAND [ARGS...]
+    std::string text = R"(usage: vnotebook COMMAND [ARGS...]
        vnotebook help [COMMAND]    this text, or one command's own (as COMMAND --help)
        vnotebook --version         the package's version
 
@@ -236,9 +251,10 @@ Bad input is reported in one line with exit status 2, and nothing is changed.
 properties (default in brackets):
 )";
     for (const vnotebook::Property& p : vnotebook::all_properties()) {
-        out << "  " << p.name << " [" << p.default_value << "]\n";
-        wrap(p.help, out);
+        text.append("  ").append(p.name).append(" [").append(p.default_value).append("]\n");
+        wrap(p.help, text);
     }
+    out << text;
 }
 
 }  // namespace cli
