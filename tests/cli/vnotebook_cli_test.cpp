@@ -126,6 +126,38 @@ TEST_F(VnotebookCommand, HelpNamesEveryCommandAndProperty) {
     }
 }
 
+// Each property's text under its name: its words in order, six blanks in, and each line as full
+// as 96 columns allow (the next line's first word would not have fitted).
+TEST_F(VnotebookCommand, HelpWrapsEachPropertyTextToFullLines) {
+    const auto rows = lines(ok({"help"}).out);
+    auto row = std::find(rows.begin(), rows.end(), "properties (default in brackets):");
+    ASSERT_NE(row, rows.end());
+    for (const vnotebook::Property& p : vnotebook::all_properties()) {
+        ASSERT_NE(++row, rows.end());
+        EXPECT_EQ(*row, "  " + p.name + " [" + p.default_value + "]");
+        std::istringstream expected(p.help);
+        std::vector<std::string> words, shown;
+        for (std::string w; expected >> w;) words.push_back(w);
+        std::string previous;
+        while (row + 1 != rows.end() && row[1].starts_with("      ")) {
+            const std::string& line = *++row;
+            EXPECT_NE(line[6], ' ') << line;
+            std::istringstream in(line);
+            std::string first;
+            in >> first;
+            if (!previous.empty()) {
+                EXPECT_GT(previous.size() + 1 + first.size(), 96u) << line;
+            }
+            shown.push_back(first);
+            for (std::string w; in >> w;) shown.push_back(w);
+            EXPECT_FALSE(line.ends_with(' ')) << line;
+            previous = line;
+        }
+        EXPECT_EQ(shown, words) << p.name;
+    }
+    EXPECT_EQ(row + 1, rows.end());
+}
+
 TEST_F(VnotebookCommand, VersionIsThePackagesVersion) {
     EXPECT_EQ(ok({"--version"}).out, "vnotebook " VNB_VERSION "\n");
 }
