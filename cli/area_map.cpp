@@ -38,7 +38,7 @@ char key_letter(size_t index) {
     return index < kKeyLetters.size() ? kKeyLetters[index] : kSpareKey;
 }
 
-// Pieces of text appended in order: as they are, numbers in decimal, bytes in hex.
+// Pieces of text appended in order: as they are, numbers in decimal, a byte's Hex in two digits.
 struct Hex {
     int value;
 };
@@ -50,7 +50,8 @@ void put(std::string& out, char c) {
 }
 void put(std::string& out, int n) {
     char digits[16];
-    out.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+    const char* end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    out.append(digits, static_cast<size_t>(end - digits));
 }
 void put(std::string& out, Hex h) {
     append_hex2(out, static_cast<uint8_t>(h.value));
