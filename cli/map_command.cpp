@@ -23,13 +23,13 @@ bool use_colour(const std::string& when, bool out_is_terminal) {
     throw BadInput("bad --color \"" + when + "\" (auto, always or never)");
 }
 
-AreaMap pick_map(const std::vector<ToolFields>& maps, const std::string& tool) {
-    if (tool.empty()) return map_of_overlap(maps);
+AreaMap pick_map(vnotebook::Machine& machine, const std::string& tool) {
+    if (tool.empty()) return map_of_overlap(tool_maps(machine));
     std::string lower = tool, names;
     std::ranges::transform(lower, lower.begin(), [](unsigned char c) { return std::tolower(c); });
-    for (const auto& m : maps) {
-        if (m.tool == lower) return map_of_tool(m);
-        names += (names.empty() ? "" : ", ") + m.tool;
+    for (const std::string& name : mapped_tools()) {
+        if (name == lower) return map_of_tool(tool_maps(machine, name).front());
+        names += (names.empty() ? "" : ", ") + name;
     }
     throw BadInput("no field map for tool \"" + tool + "\" (valid: " + names + ")");
 }
@@ -84,7 +84,7 @@ void map(const std::string& dir, const std::string& tool, const std::string& col
          const std::string& svg, bool json, std::ostream& out, bool out_is_terminal) {
     const bool paint = use_colour(colour, out_is_terminal);
     auto m = open_to_read(dir);
-    const AreaMap picture = pick_map(tool_maps(*m), tool);
+    const AreaMap picture = pick_map(*m, tool);
     const vnotebook::Area area = m->area();
     if (!svg.empty())
         write_picture(svg, render_svg(picture, area), out);

@@ -25,7 +25,7 @@ constexpr Tool kTools[] = {
 
 }  // namespace
 
-std::vector<ToolFields> tool_maps(vnotebook::Machine& machine) {
+std::vector<ToolFields> tool_maps(vnotebook::Machine& machine, std::string_view only) {
     // A run nobody watches, with no keys: the tables only read the machine's devices.
     vnotebook::Board board(machine);
     std::istringstream in;
@@ -33,7 +33,8 @@ std::vector<ToolFields> tool_maps(vnotebook::Machine& machine) {
     vnotebook::ScriptHost host({}, {in, out, err}, nullptr);
     pc::Pc pc(board, host);
     std::vector<ToolFields> maps;
-    for (const Tool& t : kTools) maps.push_back({t.name, t.fields(pc)});
+    for (const Tool& t : kTools)
+        if (only.empty() || only == t.name) maps.push_back({t.name, t.fields(pc)});
     return maps;
 }
 

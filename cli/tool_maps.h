@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/area_map.h"
@@ -11,8 +12,9 @@
 
 namespace cli {
 
-// Every tool's table, in a fixed order.
-std::vector<ToolFields> tool_maps(vnotebook::Machine& machine);
+// Every tool's table, in a fixed order; or only the table of the tool named (as
+// mapped_tools() names it), when one is, as the others cost as much to build.
+std::vector<ToolFields> tool_maps(vnotebook::Machine& machine, std::string_view only = {});
 // The names tool_maps() gives, in its order.
 std::vector<std::string> mapped_tools();
 
