@@ -124,20 +124,19 @@ void show_json(const std::string& dir, std::ostream& out) {
     auto hex = [](const std::string& bytes) {
         return hex_digits({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
     };
-    nlohmann::json j;
+    // The settings the open read are those of the files inspect() gives: the shared lock is
+    // held from the open to the end.
+    nlohmann::json j = {{"format", 1},
+                        {"machine", m->path()},
+                        {"profile", m->profile()},
+                        {"properties", m->properties()}};
     m->inspect([&](const vnotebook::MachineFiles& files) {
-        auto settings = vnotebook::parse_machine_settings(
-            files.at(std::string(vnotebook::kSettingsFile)), m->path());
         nlohmann::json blobs = nlohmann::json::object();
         for (const auto& [name, data] : files)
             if (name != vnotebook::kAreaFile && name != vnotebook::kSettingsFile)
                 blobs[name.substr(0, name.rfind('.'))] = hex(data);
-        j = {{"format", 1},
-             {"machine", m->path()},
-             {"profile", settings.profile},
-             {"properties", settings.values.all()},
-             {"area", hex(files.at(std::string(vnotebook::kAreaFile)))},
-             {"blobs", blobs}};
+        j["area"] = hex(files.at(std::string(vnotebook::kAreaFile)));
+        j["blobs"] = blobs;
     });
     out << j.dump(2) << "\n";
 }
