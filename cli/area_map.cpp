@@ -4,7 +4,7 @@
 #include <map>
 #include <set>
 
-#include "cli/hex_text.h"
+#include "pc/hex_text.h"
 #include "vnotebook/properties.h"
 
 namespace cli {
@@ -54,7 +54,7 @@ void put(std::string& out, int n) {
     out.append(digits, static_cast<size_t>(end - digits));
 }
 void put(std::string& out, Hex h) {
-    append_hex2(out, static_cast<uint8_t>(h.value));
+    pc::append_hex(out, static_cast<uint8_t>(h.value));
 }
 template <typename... Parts>
 void append(std::string& out, const Parts&... parts) {

@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 
-#include "cli/hex_text.h"
+#include "pc/hex_text.h"
 #include "vnotebook/machine_store.h"
 #include "vnotebook/profiles.h"
 #include "vnotebook/properties.h"
@@ -22,11 +22,11 @@ void dump(const vnotebook::Area& area, size_t offset, size_t count, std::ostream
     std::string text;
     for (size_t row = offset; row < offset + count; row += kPerRow) {
         const size_t n = std::min(kPerRow, offset + count - row);
-        append_hex2(text, static_cast<uint8_t>(row));
+        pc::append_hex(text, static_cast<uint8_t>(row));
         text += ' ';
         for (size_t i = 0; i < n; ++i) {
             text += ' ';
-            append_hex2(text, area[row + i]);
+            pc::append_hex(text, area[row + i]);
         }
         text.append(3 * (kPerRow - n) + 2, ' ');
         for (size_t i = 0; i < n; ++i) {
@@ -122,7 +122,7 @@ void show(const std::string& dir, std::ostream& out) {
 void show_json(const std::string& dir, std::ostream& out) {
     auto m = open_to_read(dir);
     auto hex = [](const std::string& bytes) {
-        return hex_digits({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+        return pc::hex_text({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
     };
     // The settings the open read are those of the files inspect() gives: the shared lock is
     // held from the open to the end.
@@ -183,8 +183,8 @@ void peek(const std::string& dir, const std::vector<std::string>& range, bool js
     const vnotebook::Area area = open_to_read(dir)->area();
     if (!json) return dump(area, offset, count, out);
     out << nlohmann::json{{"format", 1},
-                          {"offset", hex2(static_cast<uint8_t>(offset))},
-                          {"bytes", hex_digits(std::span(area).subspan(offset, count))}}
+                          {"offset", pc::hex_text(static_cast<uint8_t>(offset))},
+                          {"bytes", pc::hex_text(std::span(area).subspan(offset, count))}}
                .dump(2)
         << "\n";
 }
@@ -202,7 +202,8 @@ void poke(const std::string& dir, const std::string& offset_text, const std::str
     }
     if (offset + bytes.size() > kAreaSize)
         throw BadInput(std::to_string(bytes.size()) + " bytes at " +
-                       hex2(static_cast<uint8_t>(offset)) + "h run past the end of the area (FFh)");
+                       pc::hex_text(static_cast<uint8_t>(offset)) +
+                       "h run past the end of the area (FFh)");
     open(dir)->write_area(static_cast<uint8_t>(offset), bytes);
 }
 

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "cli/commands.h"
 #include "cli/tool_maps.h"
+#include "pc/hex_text.h"
 #include "vnotebook/durable_file.h"
 #include "vnotebook/machine_store.h"
 
@@ -36,18 +36,13 @@ AreaMap pick_map(vnotebook::Machine& machine, const std::string& tool) {
 
 // The map as data: its title, its keys, and every byte with its value and key.
 std::string map_json(const AreaMap& map, const vnotebook::Area& area) {
-    auto hex2 = [](unsigned v) {
-        char buf[4];
-        std::snprintf(buf, sizeof buf, "%02X", v);
-        return std::string(buf);
-    };
     nlohmann::json keys = nlohmann::json::array(), bytes = nlohmann::json::array();
     for (const MapKey& k : map.keys)
         keys.push_back({{"key", std::string(1, k.key)}, {"text", k.text}});
     for (size_t i = 0; i < area.size(); ++i) {
         const int owner = map.owner[i];
-        bytes.push_back({{"offset", hex2(static_cast<unsigned>(i))},
-                         {"value", hex2(area[i])},
+        bytes.push_back({{"offset", pc::hex_text(static_cast<uint8_t>(i))},
+                         {"value", pc::hex_text(area[i])},
                          {"key", owner == AreaMap::kNoField
                                      ? nlohmann::json(nullptr)
                                      : nlohmann::json(std::string(1, map.keys[owner].key))}});

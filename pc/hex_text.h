@@ -16,11 +16,19 @@ inline void append_hex(std::string& out, std::span<const uint8_t> bytes) {
     }
 }
 
+inline void append_hex(std::string& out, uint8_t byte) {
+    append_hex(out, std::span(&byte, 1));
+}
+
 inline std::string hex_text(std::span<const uint8_t> bytes) {
     std::string out;
     out.reserve(2 * bytes.size());
     append_hex(out, bytes);
     return out;
+}
+
+inline std::string hex_text(uint8_t byte) {
+    return hex_text(std::span(&byte, 1));
 }
 
 }  // namespace pc
