@@ -54,7 +54,7 @@ void put(std::string& out, int n) {
     out.append(digits, static_cast<size_t>(end - digits));
 }
 void put(std::string& out, Hex h) {
-    pc::append_hex(out, static_cast<uint8_t>(h.value));
+    pc::append_hex_byte(out, static_cast<uint8_t>(h.value));
 }
 template <typename... Parts>
 void append(std::string& out, const Parts&... parts) {

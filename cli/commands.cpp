@@ -22,11 +22,11 @@ void dump(const vnotebook::Area& area, size_t offset, size_t count, std::ostream
     std::string text;
     for (size_t row = offset; row < offset + count; row += kPerRow) {
         const size_t n = std::min(kPerRow, offset + count - row);
-        pc::append_hex(text, static_cast<uint8_t>(row));
+        pc::append_hex_byte(text, static_cast<uint8_t>(row));
         text += ' ';
         for (size_t i = 0; i < n; ++i) {
             text += ' ';
-            pc::append_hex(text, area[row + i]);
+            pc::append_hex_byte(text, area[row + i]);
         }
         text.append(3 * (kPerRow - n) + 2, ' ');
         for (size_t i = 0; i < n; ++i) {
@@ -183,7 +183,7 @@ void peek(const std::string& dir, const std::vector<std::string>& range, bool js
     const vnotebook::Area area = open_to_read(dir)->area();
     if (!json) return dump(area, offset, count, out);
     out << nlohmann::json{{"format", 1},
-                          {"offset", pc::hex_text(static_cast<uint8_t>(offset))},
+                          {"offset", pc::hex_byte(static_cast<uint8_t>(offset))},
                           {"bytes", pc::hex_text(std::span(area).subspan(offset, count))}}
                .dump(2)
         << "\n";
@@ -202,7 +202,7 @@ void poke(const std::string& dir, const std::string& offset_text, const std::str
     }
     if (offset + bytes.size() > kAreaSize)
         throw BadInput(std::to_string(bytes.size()) + " bytes at " +
-                       pc::hex_text(static_cast<uint8_t>(offset)) +
+                       pc::hex_byte(static_cast<uint8_t>(offset)) +
                        "h run past the end of the area (FFh)");
     open(dir)->write_area(static_cast<uint8_t>(offset), bytes);
 }

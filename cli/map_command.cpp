@@ -41,8 +41,8 @@ std::string map_json(const AreaMap& map, const vnotebook::Area& area) {
         keys.push_back({{"key", std::string(1, k.key)}, {"text", k.text}});
     for (size_t i = 0; i < area.size(); ++i) {
         const int owner = map.owner[i];
-        bytes.push_back({{"offset", pc::hex_text(static_cast<uint8_t>(i))},
-                         {"value", pc::hex_text(area[i])},
+        bytes.push_back({{"offset", pc::hex_byte(static_cast<uint8_t>(i))},
+                         {"value", pc::hex_byte(area[i])},
                          {"key", owner == AreaMap::kNoField
                                      ? nlohmann::json(nullptr)
                                      : nlohmann::json(std::string(1, map.keys[owner].key))}});

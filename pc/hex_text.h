@@ -16,7 +16,7 @@ inline void append_hex(std::string& out, std::span<const uint8_t> bytes) {
     }
 }
 
-inline void append_hex(std::string& out, uint8_t byte) {
+inline void append_hex_byte(std::string& out, uint8_t byte) {
     append_hex(out, std::span(&byte, 1));
 }
 
@@ -27,7 +27,7 @@ inline std::string hex_text(std::span<const uint8_t> bytes) {
     return out;
 }
 
-inline std::string hex_text(uint8_t byte) {
+inline std::string hex_byte(uint8_t byte) {
     return hex_text(std::span(&byte, 1));
 }
 
