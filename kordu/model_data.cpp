@@ -1,5 +1,6 @@
 #include "kordu/model_data.h"
 
+#include <algorithm>
 #include <array>
 
 #include "kordu/exit_codes.h"
@@ -100,10 +101,10 @@ void ModelData::initial_configuration() {
     if (bufsize_ > kMaxBufferSize) allocation_failed(pc_);
     databuf_ = mem.alloc(bufsize_);
     if (databuf_.is_null()) allocation_failed(pc_);
-    for (uint32_t i = 0; i < bufsize_; ++i) mem.write8(databuf_.linear() + i, 0);
-    for (uint32_t i = 0; i < kHeaderSize; ++i) {
-        mem.write8(databuf_.linear() + i, mem.read8(header + i));
-    }
+    // The buffer is kilobytes: cleared and given its header as whole spans.
+    const std::span<uint8_t> buffer = mem.view(databuf_, bufsize_);
+    std::ranges::fill(buffer, uint8_t{0});
+    mem.read(header, buffer.first(kHeaderSize));
     xseg_ = databuf_.seg;
     xoff_ = databuf_.off;
     read_rom_data(xseg_, xoff_);
