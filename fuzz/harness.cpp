@@ -84,6 +84,14 @@ class WorkingDirectory {
     std::filesystem::path previous_;
 };
 
+// One address space for every run of the process, reset before each: mapping and backing a
+// fresh one would cost more than most runs.
+pc::Memory& memory() {
+    static pc::Memory memory;
+    memory.reset();
+    return memory;
+}
+
 }  // namespace
 
 std::unique_ptr<vnotebook::Machine> machine(std::string_view profile) {
@@ -125,7 +133,7 @@ Outcome run(vnotebook::Machine& machine, pc::ProgramEntry entry, std::string_vie
         WorkingDirectory cwd(scratch());
         vnotebook::Board board(machine);
         vnotebook::ScriptHost host(script_or_none(plan.keys), {in, out, err}, &console);
-        pc::Pc pc(board, host);
+        pc::Pc pc(board, host, memory());
         if (plan.prepare_memory) plan.prepare_memory(pc.memory());
         outcome.status = pc::run_program(pc, entry, static_cast<int>(words.size()), argv.data());
     }
