@@ -33,13 +33,13 @@ std::string hex(uint32_t v) {
 
 // Where kordu must find area offset 00h in the model data, if anywhere.
 std::optional<uint32_t> expected_area(const std::vector<uint8_t>& model) {
-    for (uint32_t at = 0;
-         at + kSignature.size() <= model.size() && at + kHeaderSize <= kLastScanned; ++at) {
-        if (!std::equal(kSignature.begin(), kSignature.end(), model.begin() + at)) continue;
-        if (at + kSignatureToArea + kAreaSize > model.size()) return std::nullopt;
-        return at + kSignatureToArea;
-    }
-    return std::nullopt;
+    const size_t scanned = std::min<size_t>(model.size(), kLastScanned - kHeaderSize + 4);
+    const auto at = static_cast<uint32_t>(
+        std::search(model.begin(), model.begin() + scanned, kSignature.begin(), kSignature.end()) -
+        model.begin());
+    if (at + kSignature.size() > scanned || at + kSignatureToArea + kAreaSize > model.size())
+        return std::nullopt;
+    return at + kSignatureToArea;
 }
 
 bool contains(const std::string& text, const char* what) {
