@@ -1,11 +1,12 @@
 #include "fuzz/harness.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <system_error>
 
@@ -18,14 +19,13 @@ namespace fuzz {
 
 namespace {
 
-// Removes everything in dir, whatever a run left there (files it made read-only too).
-void empty(const std::filesystem::path& dir) {
+// Removes an entry a run left in dir (a file it made read-only too, or a directory).
+void remove_entry(int dir, const std::filesystem::path& path, const char* name) {
+    if (::unlinkat(dir, name, 0) == 0) return;
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-        std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ec);
-        std::filesystem::remove_all(entry.path(), ec);
-    }
+    std::filesystem::permissions(path / name, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ec);
+    std::filesystem::remove_all(path / name, ec);
 }
 
 // Where the scratch directory goes: a memory file system where the system has one, since
@@ -39,28 +39,56 @@ std::filesystem::path scratch_parent() {
     return std::filesystem::temp_directory_path();
 }
 
-// Made on first use and removed with everything in it when the process ends.
+// Made on first use and removed with everything in it when the process ends. It stays open,
+// and so does the directory the process started in: a run goes in and out of it and has it
+// emptied without looking either up.
 class ScratchDirectory {
   public:
     ScratchDirectory() {
         std::string pattern = (scratch_parent() / "fuzz.XXXXXX").string();
         if (!mkdtemp(pattern.data())) fail("cannot make the scratch directory");
         path_ = pattern;
+        fd_ = ::open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        entries_ = fd_ < 0 ? nullptr : ::fdopendir(::dup(fd_));
+        started_in_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (!entries_ || started_in_ < 0) fail("cannot open the scratch directory");
     }
     ~ScratchDirectory() {
-        empty(path_);
+        empty();
+        ::closedir(entries_);
+        ::close(fd_);
+        ::close(started_in_);
         std::error_code ec;
         std::filesystem::remove(path_, ec);
     }
     const std::filesystem::path& path() const { return path_; }
+    int fd() const { return fd_; }
+
+    // Removes everything in the directory, whatever a run left there.
+    void empty() const {
+        ::rewinddir(entries_);
+        while (const dirent* entry = ::readdir(entries_)) {
+            const std::string_view name = entry->d_name;
+            if (name != "." && name != "..") remove_entry(fd_, path_, entry->d_name);
+        }
+    }
+    void enter() const {
+        if (::fchdir(fd_) != 0) fail("cannot enter the scratch directory");
+    }
+    void leave() const {
+        if (::fchdir(started_in_) != 0) fail("cannot go back to the starting directory");
+    }
 
   private:
     std::filesystem::path path_;
+    int fd_ = -1;
+    DIR* entries_ = nullptr;
+    int started_in_ = -1;
 };
 
-const std::filesystem::path& scratch() {
+const ScratchDirectory& scratch() {
     static const ScratchDirectory dir;
-    return dir.path();
+    return dir;
 }
 
 vnotebook::KeyScript script_or_none(const std::string& keys) {
@@ -71,18 +99,21 @@ vnotebook::KeyScript script_or_none(const std::string& keys) {
     }
 }
 
-// Works in dir for its lifetime: the fuzzer itself reads its corpus by relative paths.
-class WorkingDirectory {
+// Works in the scratch directory for its lifetime: the fuzzer itself reads its corpus by
+// relative paths.
+class InScratchDirectory {
   public:
-    explicit WorkingDirectory(const std::filesystem::path& dir)
-        : previous_(std::filesystem::current_path()) {
-        std::filesystem::current_path(dir);
-    }
-    ~WorkingDirectory() { std::filesystem::current_path(previous_); }
-
-  private:
-    std::filesystem::path previous_;
+    InScratchDirectory() { scratch().enter(); }
+    ~InScratchDirectory() { scratch().leave(); }
 };
+
+// One address space for every run of the process, reset before each: mapping and backing a
+// fresh one would cost more than most runs.
+pc::Memory& memory() {
+    static pc::Memory memory;
+    memory.reset();
+    return memory;
+}
 
 }  // namespace
 
@@ -95,17 +126,23 @@ std::unique_ptr<vnotebook::Machine> machine(std::string_view profile) {
 }
 
 std::string scratch_path(const std::string& name) {
-    return (scratch() / name).string();
+    return (scratch().path() / name).string();
 }
 
 void fresh_directory() {
-    empty(scratch());
+    scratch().empty();
 }
 
 void put_file(const std::string& name, std::string_view bytes) {
-    std::ofstream file(scratch_path(name), std::ios::binary | std::ios::trunc);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!file.flush()) fail("cannot write an input file");
+    const int fd = ::openat(scratch().fd(), name.c_str(),
+                            O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    bool written = fd >= 0;
+    while (written && !bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        written = n > 0;
+        if (written) bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    if (fd < 0 || ::close(fd) != 0 || !written) fail("cannot write an input file");
 }
 
 Outcome run(vnotebook::Machine& machine, pc::ProgramEntry entry, std::string_view name,
@@ -122,10 +159,10 @@ Outcome run(vnotebook::Machine& machine, pc::ProgramEntry entry, std::string_vie
     std::istringstream in(plan.input);
     std::ostringstream out, err, console;
     {
-        WorkingDirectory cwd(scratch());
+        InScratchDirectory cwd;
         vnotebook::Board board(machine);
         vnotebook::ScriptHost host(script_or_none(plan.keys), {in, out, err}, &console);
-        pc::Pc pc(board, host);
+        pc::Pc pc(board, host, memory());
         if (plan.prepare_memory) plan.prepare_memory(pc.memory());
         outcome.status = pc::run_program(pc, entry, static_cast<int>(words.size()), argv.data());
     }

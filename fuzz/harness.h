@@ -1,6 +1,7 @@
 // What every fuzz target shares: a fast run of a tool's entry on an in-memory machine (no
-// trace, no screen frames), in a scratch working directory that is emptied before each run,
-// and the cutting of an input into the words and files a run is given.
+// trace, no screen frames) in one address space reset before each run, in a scratch working
+// directory that is emptied before each run, and the cutting of an input into the words and
+// files a run is given.
 #pragma once
 
 #include <cstddef>

@@ -1,9 +1,9 @@
 // kordu's signature scan and area placement over hostile model data. The input's first three
-// bytes are the model data's size (little-endian), the next three the offset of the
-// firmware's own signature (FFFFFFh: none); the rest is the model data content, "A!KA"
-// copies and all. Then a read of the whole area and a write near its end, checked against the
-// scan's rule: the first "A!KA" within the scan's reach counts, and only when the area 100h
-// bytes behind it lies wholly inside the model data.
+// bytes are the model data's size (little-endian, its low 17 bits), the next three the offset of
+// the firmware's own signature (FFFFFFh: none); the rest is the model data content, "A!KA" copies
+// and all. Then a read of the whole area and a write near its end, checked against the scan's rule:
+// the first "A!KA" within the scan's reach counts, and only when the area 100h bytes behind it lies
+// wholly inside the model data.
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -33,13 +33,13 @@ std::string hex(uint32_t v) {
 
 // Where kordu must find area offset 00h in the model data, if anywhere.
 std::optional<uint32_t> expected_area(const std::vector<uint8_t>& model) {
-    for (uint32_t at = 0;
-         at + kSignature.size() <= model.size() && at + kHeaderSize <= kLastScanned; ++at) {
-        if (!std::equal(kSignature.begin(), kSignature.end(), model.begin() + at)) continue;
-        if (at + kSignatureToArea + kAreaSize > model.size()) return std::nullopt;
-        return at + kSignatureToArea;
-    }
-    return std::nullopt;
+    const size_t scanned = std::min<size_t>(model.size(), kLastScanned - kHeaderSize + 4);
+    const auto at = static_cast<uint32_t>(
+        std::search(model.begin(), model.begin() + scanned, kSignature.begin(), kSignature.end()) -
+        model.begin());
+    if (at + kSignature.size() > scanned || at + kSignatureToArea + kAreaSize > model.size())
+        return std::nullopt;
+    return at + kSignatureToArea;
 }
 
 bool contains(const std::string& text, const char* what) {
@@ -51,8 +51,10 @@ bool contains(const std::string& text, const char* what) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 6) return 0;
     fuzz::fresh_directory();
-    // Up to 1 MiB: past what conventional memory can hold, so the allocation can fail too.
-    const uint32_t model_size = le24(data) & 0xFFFFF, signature = le24(data + 3);
+    // Up to twice the one segment kordu's buffer must fit in, so the allocation can fail too,
+    // and no larger: every size past the segment fails alike, and each check below copies the
+    // whole model data.
+    const uint32_t model_size = le24(data) & 0x1FFFF, signature = le24(data + 3);
     auto machine = fuzz::machine();
     try {
         machine->set("model.size", hex(model_size));

@@ -1,6 +1,8 @@
 #include "kordu/model_data.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "kordu/exit_codes.h"
 
@@ -100,24 +102,27 @@ void ModelData::initial_configuration() {
     if (bufsize_ > kMaxBufferSize) allocation_failed(pc_);
     databuf_ = mem.alloc(bufsize_);
     if (databuf_.is_null()) allocation_failed(pc_);
-    for (uint32_t i = 0; i < bufsize_; ++i) mem.write8(databuf_.linear() + i, 0);
-    for (uint32_t i = 0; i < kHeaderSize; ++i) {
-        mem.write8(databuf_.linear() + i, mem.read8(header + i));
-    }
+    // The buffer is kilobytes: cleared and given its header as whole spans.
+    const std::span<uint8_t> buffer = mem.view(databuf_, bufsize_);
+    std::ranges::fill(buffer, uint8_t{0});
+    mem.read(header, buffer.first(kHeaderSize));
     xseg_ = databuf_.seg;
     xoff_ = databuf_.off;
     read_rom_data(xseg_, xoff_);
 }
 
+// The first signature that begins from the header's end through kScanLimit, and before the
+// buffer's last four bytes, decides: found in one pass, as the scan covers kilobytes.
 uint32_t ModelData::Search_Inverter_Signature() const {
-    const pc::Memory& mem = pc_.memory();
-    for (uint32_t i = kHeaderSize; i < bufsize_ - 4 && i <= kScanLimit; ++i) {
-        bool match = true;
-        for (uint32_t k = 0; k < 4 && match; ++k)
-            match = mem.read8(linear(i + k)) == kHeaderStart[k];
-        if (!match) continue;
-        if (i + kSignatureToAreaEnd > bufsize_ - kBufferSlack) break;
-        return i;
+    const uint32_t first_unscanned = std::min(bufsize_ - 4, kScanLimit + 1);
+    if (kHeaderSize < first_unscanned) {
+        const auto scanned = pc_.memory().view({xseg_, xoff_}, first_unscanned + 3);
+        const void* hit = ::memmem(scanned.data() + kHeaderSize, scanned.size() - kHeaderSize,
+                                   kHeaderStart.data(), 4);
+        if (hit) {
+            const auto i = static_cast<uint32_t>(static_cast<const uint8_t*>(hit) - scanned.data());
+            if (i + kSignatureToAreaEnd <= bufsize_ - kBufferSlack) return i;
+        }
     }
     pc_.print("ERROR:Can not find \"A!KA\", program exit...");
     pc_.exit(kExitFailure);

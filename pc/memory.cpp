@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -35,6 +36,18 @@ void Memory::Unmap::operator()(uint8_t* p) const {
 }
 
 Memory::Memory() : bytes_(zeroed_pages()), heap_end_(kHeapEnd) {}
+
+// Only a page the kernel has backed can hold anything but zeros, and a run backs few of the
+// 256. Pages that were written to ROM stay marked: load_rom copies them whole next time.
+void Memory::reset() {
+    std::array<unsigned char, kMemorySize / kPageSize> backed;
+    if (::mincore(bytes_.get(), kMemorySize, backed.data()) != 0) backed.fill(1);
+    for (size_t page = 0; page < backed.size(); ++page)
+        if (backed[page] & 1) std::memset(bytes_.get() + page * kPageSize, 0, kPageSize);
+    rom_layout_ = nullptr;
+    used_.clear();
+    heap_end_ = kHeapEnd;
+}
 
 uint16_t Memory::read16(uint32_t linear) const {
     return static_cast<uint16_t>(read8(linear) | read8(linear + 1) << 8);

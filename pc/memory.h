@@ -36,6 +36,10 @@ class Memory {
 
     Memory();
 
+    // Back to the state of a new Memory (all zeros, the heap empty), for a caller that runs
+    // many programs one after another and maps the address space once.
+    void reset();
+
     // Inline: programs scan memory a byte at a time (the SMBIOS anchor search, string reads).
     uint8_t read8(uint32_t linear) const {
         const uint32_t at = linear % kMemorySize;

@@ -74,7 +74,15 @@ uint16_t scan_lines_of(CursorShape s) {
 
 }  // namespace
 
-Pc::Pc(Hardware& hardware, Host& host) : hardware_(hardware), host_(host) {
+Pc::Pc(Hardware& hardware, Host& host) : Pc(hardware, host, static_cast<Memory*>(nullptr)) {}
+
+Pc::Pc(Hardware& hardware, Host& host, Memory& memory) : Pc(hardware, host, &memory) {}
+
+Pc::Pc(Hardware& hardware, Host& host, Memory* borrowed)
+    : hardware_(hardware),
+      host_(host),
+      own_memory_(borrowed ? nullptr : std::make_unique<Memory>()),
+      memory_(borrowed ? *borrowed : *own_memory_) {
     hardware_.attach(memory_);
     for (uint16_t key : host_.type_ahead()) key_buffer_.push_back(key);
 }

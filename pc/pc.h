@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string_view>
 
 #include "pc/hardware.h"
@@ -24,6 +25,8 @@ struct ProgramExit {
 class Pc {
   public:
     Pc(Hardware& hardware, Host& host);
+    // Over an address space the caller keeps between runs and resets before each.
+    Pc(Hardware& hardware, Host& host, Memory& memory);
 
     Memory& memory() { return memory_; }
     const Memory& memory() const { return memory_; }
@@ -78,6 +81,7 @@ class Pc {
     [[noreturn]] void exit(int status);
 
   private:
+    Pc(Hardware& hardware, Host& host, Memory* borrowed);  // owns one when none is lent
     void video(Regs& r);
     void keyboard(Regs& r);
     void dos(Regs& r);
@@ -88,7 +92,8 @@ class Pc {
 
     Hardware& hardware_;
     Host& host_;
-    Memory memory_;
+    std::unique_ptr<Memory> own_memory_;
+    Memory& memory_;
     Screen screen_;
     std::deque<uint16_t> key_buffer_;
     int pending_scan_ = -1;  // second half of an extended key read through DOS

@@ -40,7 +40,8 @@ class Machine {
     virtual ~Machine() = default;
 
     virtual Area area() const = 0;
-    uint8_t area_byte(uint8_t offset) const { return area()[offset]; }
+    // One byte of the area; a machine that holds the area can answer without copying it.
+    virtual uint8_t area_byte(uint8_t offset) const { return area()[offset]; }
     // Stores bytes at offset.. (must fit in the area); durable before it returns.
     virtual void write_area(uint8_t offset, std::span<const uint8_t> bytes) = 0;
     void write_area_byte(uint8_t offset, uint8_t v) { write_area(offset, std::span(&v, 1)); }

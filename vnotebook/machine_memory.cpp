@@ -14,6 +14,7 @@ class MemoryMachine : public Machine {
     explicit MemoryMachine(MachineImage image) : image_(std::move(image)) {}
 
     Area area() const override { return image_.area; }
+    uint8_t area_byte(uint8_t offset) const override { return image_.area[offset]; }
     void write_area(uint8_t offset, std::span<const uint8_t> bytes) override {
         check_area_range(offset, bytes.size());
         std::copy(bytes.begin(), bytes.end(), image_.area.begin() + offset);

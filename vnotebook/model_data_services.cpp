@@ -52,6 +52,16 @@ uint8_t pattern_byte(uint32_t i) {
     return static_cast<uint8_t>(i * 7 + 3);
 }
 
+// The pattern repeats every 256 bytes: one period is made, the rest copied from it.
+std::vector<uint8_t> pattern(uint32_t size) {
+    std::vector<uint8_t> data(size);
+    const uint32_t period = std::min<uint32_t>(size, 256);
+    for (uint32_t i = 0; i < period; ++i) data[i] = pattern_byte(i);
+    for (uint32_t i = period; i < size; i += period)
+        std::copy_n(data.begin(), std::min(period, size - i), data.begin() + i);
+    return data;
+}
+
 // The caller's block at CX:DX as a linear address, when `length` bytes fit in memory and
 // the block begins with the request header's signature.
 std::optional<uint32_t> caller_block(ServiceContext& ctx, pc::Regs& r, uint32_t length) {
@@ -158,10 +168,7 @@ ModelGeometry model_geometry(const Machine& machine) {
 std::vector<uint8_t> model_data_image(const Machine& machine) {
     ModelGeometry g = model_geometry(machine);
     std::vector<uint8_t> data = machine.blob(kBlobName);
-    if (data.size() != g.size) {
-        data.resize(g.size);
-        for (uint32_t i = 0; i < g.size; ++i) data[i] = pattern_byte(i);
-    }
+    if (data.size() != g.size) data = pattern(g.size);
     for (uint32_t s : g.signatures) {
         for (uint32_t k = 0; k < kSignature.size() && s + k < g.size; ++k) {
             data[s + k] = kSignature[k];

@@ -101,6 +101,25 @@ TEST(ModelDataServices, NoSignatureMeansNoAreaAndNoSignatureBytes) {
     EXPECT_TRUE(signatures_in(d).empty());
 }
 
+// Content never stored rises by 7 from 03h byte after byte, through the last byte of a size
+// that is no multiple of the pattern's 256-byte period.
+TEST(ModelDataServices, NeverStoredContentIsTheRisingPatternThroughItsLastByte) {
+    rig::Rig r;
+    r.set("model.size", "1F3");
+    r.set("model.signature", "none");
+    std::vector<uint8_t> d;
+    body = [&](pc::Pc& pc) {
+        Block b(pc, 16 + 0x1F4);
+        b.put(0x1F3, std::array<uint8_t, 1>{0xEE});
+        ASSERT_FALSE(b.call(0x9610, 0x0298).carry);
+        d = b.data(0x1F4);
+    };
+    r.run(body_entry, "t");
+    EXPECT_EQ(d[0], 0x03);
+    for (size_t i = 1; i < 0x1F3; ++i) EXPECT_EQ(d[i], uint8_t(d[i - 1] + 7)) << i;
+    EXPECT_EQ(d[0x1F3], 0xEE);  // the block past the model data is not written
+}
+
 TEST(ModelDataServices, UpdateStoresTheAreaAndKeepsTheRestAcrossRuns) {
     rig::Rig r;
     r.set("model.size", "800");
