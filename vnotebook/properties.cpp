@@ -106,46 +106,48 @@ constexpr Module kModules[] = {
     asset_properties,
 };
 
-struct Entry {
-    Property property;
-    const PropertySpec* spec;
+// The registry is the modules' tables themselves: a lookup copies no name, help or default.
+template <typename Fn>
+void for_each_spec(Fn&& fn) {
+    for (Module module : kModules)
+        for (const PropertySpec& s : module()) fn(s);
+}
 
-    Canonical key(std::string_view k) const {
-        if (spec->key) return spec->key(k);
-        if (k != spec->name) return std::nullopt;
-        return std::string(k);
-    }
-};
-
-const std::vector<Entry>& registry() {
-    static const std::vector<Entry> entries = [] {
-        std::vector<Entry> out;
-        for (Module module : kModules)
-            for (const PropertySpec& s : module())
-                out.push_back({{std::string(s.name), std::string(s.default_value),
-                                std::string(s.help), s.key != nullptr},
-                               &s});
-        return out;
-    }();
-    return entries;
+Canonical key_of(const PropertySpec& spec, std::string_view k) {
+    if (spec.key) return spec.key(k);
+    if (k != spec.name) return std::nullopt;
+    return std::string(k);
 }
 
 struct Found {
-    const Entry* entry;
+    const PropertySpec* spec;
     std::string key;
 };
 
 std::optional<Found> find(std::string_view key) {
-    for (const Entry& e : registry())
-        if (auto k = e.key(key)) return Found{&e, *k};
+    for (Module module : kModules)
+        for (const PropertySpec& s : module())
+            if (auto k = key_of(s, key)) return Found{&s, std::move(*k)};
     return std::nullopt;
 }
 
 Found find_or_throw(std::string_view key) {
-    if (auto f = find(key)) return *f;
+    if (auto f = find(key)) return std::move(*f);
     std::string names;
-    for (const Entry& e : registry()) names += (names.empty() ? "" : ", ") + e.property.name;
+    for_each_spec([&](const PropertySpec& s) {
+        if (!names.empty()) names += ", ";
+        names += s.name;
+    });
     throw BadInput("unknown property \"" + std::string(key) + "\" (valid: " + names + ")");
+}
+
+// The canonical key and value of a property found, or BadInput naming them.
+std::pair<std::string, std::string> check_found(Found f, std::string_view value) {
+    auto v = valid_utf8(value) ? f.spec->value(value) : std::nullopt;
+    if (!v)
+        throw BadInput("bad value \"" + std::string(value) + "\" for " + f.key + " (" +
+                       std::string(f.spec->help) + ")");
+    return {std::move(f.key), std::move(*v)};
 }
 
 }  // namespace
@@ -188,48 +190,49 @@ std::string format_hex(uint32_t v, int width) {
 const std::vector<Property>& all_properties() {
     static const std::vector<Property> list = [] {
         std::vector<Property> out;
-        for (const Entry& e : registry()) out.push_back(e.property);
+        for_each_spec([&](const PropertySpec& s) {
+            out.push_back({std::string(s.name), std::string(s.default_value), std::string(s.help),
+                           s.key != nullptr});
+        });
         return out;
     }();
     return list;
 }
 
 std::optional<std::string> canonical_key(std::string_view key) {
-    if (auto f = find(key)) return f->key;
+    if (auto f = find(key)) return std::move(f->key);
     return std::nullopt;
 }
 
 std::pair<std::string, std::string> check_property(std::string_view key, std::string_view value) {
-    Found f = find_or_throw(key);
-    auto v = valid_utf8(value) ? f.entry->spec->value(value) : std::nullopt;
-    if (!v)
-        throw BadInput("bad value \"" + std::string(value) + "\" for " + f.key + " (" +
-                       f.entry->property.help + ")");
-    return {f.key, *v};
+    return check_found(find_or_throw(key), value);
 }
 
 std::string property_default(std::string_view key) {
-    return find_or_throw(key).entry->property.default_value;
+    return std::string(find_or_throw(key).spec->default_value);
 }
 
 std::string PropertyValues::get(std::string_view key) const {
     Found f = find_or_throw(key);
     auto it = values_.find(f.key);
-    return it != values_.end() ? it->second : f.entry->property.default_value;
+    return it != values_.end() ? it->second : std::string(f.spec->default_value);
 }
 
 void PropertyValues::set(std::string_view key, std::string_view value) {
-    auto [k, v] = check_property(key, value);
-    if (v == property_default(k))
+    Found f = find_or_throw(key);
+    const std::string_view default_value = f.spec->default_value;
+    auto [k, v] = check_found(std::move(f), value);
+    if (v == default_value)
         values_.erase(k);
     else
-        values_[k] = v;
+        values_.insert_or_assign(std::move(k), std::move(v));
 }
 
 std::map<std::string, std::string> PropertyValues::all() const {
     std::map<std::string, std::string> out = values_;
-    for (const Property& p : all_properties())
-        if (!p.family) out.try_emplace(p.name, p.default_value);
+    for_each_spec([&](const PropertySpec& s) {
+        if (!s.key) out.try_emplace(std::string(s.name), s.default_value);
+    });
     return out;
 }
 
