@@ -1,5 +1,6 @@
 #include "vnotebook/machine_store.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -36,15 +37,31 @@ std::string_view as_text(std::span<const uint8_t> bytes) {
 
 // A temporary file of replace_file(). Every write holds the exclusive lock, so one found while
 // holding it was left by a writer that died.
-bool orphan(const std::string& name) {
-    return name.starts_with('.') &&
-           (name.find(".bin.") != std::string::npos || name.find(".json.") != std::string::npos);
+bool orphan(std::string_view name) {
+    return name.starts_with('.') && (name.find(".bin.") != std::string_view::npos ||
+                                     name.find(".json.") != std::string_view::npos);
+}
+
+// Calls fn with the name of each entry of dir but "." and ".."; none when it cannot be read.
+// Every open looks, so this is the plain system listing, with no path built per entry.
+template <typename Fn>
+void for_each_name(const std::string& dir, Fn&& fn) {
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string_view n = e->d_name;
+        if (n != "." && n != "..") fn(n);
+    }
+    ::closedir(d);
 }
 
 void remove_orphans(const std::string& dir) {
+    std::vector<std::string> found;
+    for_each_name(dir, [&](std::string_view n) {
+        if (orphan(n)) found.emplace_back(n);
+    });
     std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(dir, ec))
-        if (orphan(entry.path().filename().string())) fs::remove(entry.path(), ec);
+    for (const std::string& n : found) fs::remove(fs::path(dir) / n, ec);
 }
 
 // What one look at the directory finds: whether it is a machine, and what an open must mend.
@@ -58,9 +75,7 @@ struct DirectoryState {
 
 DirectoryState look_at(const std::string& dir) {
     DirectoryState d;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(dir, ec)) {
-        const std::string n = entry.path().filename().string();
+    for_each_name(dir, [&](std::string_view n) {
         d.area = d.area || n == kAreaFile;
         d.settings = d.settings || n == kSettingsFile;
         d.stage = d.stage || n == kStaging;
@@ -68,21 +83,25 @@ DirectoryState look_at(const std::string& dir) {
         const bool own = n == kAreaFile || n == kSettingsFile || n == kLockFile || n == kStaging;
         d.machine = d.machine || own;
         d.other = d.other || !own;
-    }
+    });
     return d;
 }
 
 // The directory, made when missing; BadInput when it is not one, or holds files and no machine
 // (a machine made there would take them for its own).
 const std::string& make_directory(const std::string& dir) {
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (!fs::is_directory(dir))
-        throw BadInput("cannot use " + dir + " as a machine directory" +
-                       (ec ? ": " + ec.message() : ": not a directory"));
+    struct stat st;
+    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        std::error_code ec;
+        fs::create_directories(dir, ec);
+        if (!fs::is_directory(dir))
+            throw BadInput("cannot use " + dir + " as a machine directory" +
+                           (ec ? ": " + ec.message() : ": not a directory"));
+    }
     // The lock file is a machine's own: a directory that holds one passes the look, which is
     // spared (an open looks again under the lock).
-    if (fs::exists(fs::symlink_status(fs::path(dir) / kLockFile, ec))) return dir;
+    const std::string lock = dir + "/" + std::string(kLockFile);
+    if (::lstat(lock.c_str(), &st) == 0) return dir;
     const DirectoryState d = look_at(dir);
     if (d.other && !d.machine)
         throw BadInput("cannot use " + dir +
@@ -587,6 +606,13 @@ Area MachineDirectory::area() const {
     Area a = read_area();
     access.done();
     return a;
+}
+
+uint8_t MachineDirectory::area_byte(uint8_t offset) const {
+    Access access(*this, false);
+    const uint8_t v = read_area()[offset];
+    access.done();
+    return v;
 }
 
 // The bytes of one store in one write at their place: a killed process leaves all of them

@@ -117,6 +117,7 @@ class MachineDirectory : public Machine {
     void transact(const std::function<std::optional<MachineFiles>(const MachineFiles&)>& fn);
 
     Area area() const override;
+    uint8_t area_byte(uint8_t offset) const override;
     void write_area(uint8_t offset, std::span<const uint8_t> bytes) override;
     std::string get(std::string_view key) const override;
     void set(std::string_view key, std::string_view value) override;
