@@ -166,9 +166,103 @@ bool machine_file_name(const std::string& file) {
     return file == kAreaFile || file == kSettingsFile || blob_of(file).has_value();
 }
 
+// machine.json as this store writes it: one object of the four keys, its strings free of
+// escapes, control characters and bytes past ASCII. Every run reads the file, and this takes
+// it without building a document. Any other text, good or bad, is left to the JSON parser
+// (nullopt), which words every error; so is a file that parses but does not hold a machine.
+class PlainSettings {
+  public:
+    explicit PlainSettings(std::string_view text) : t_(text) {}
+
+    std::optional<MachineSettings> read() {
+        std::set<std::string_view> seen;
+        if (!object([&](std::string_view key) { return seen.insert(key).second && member(key); }))
+            return std::nullopt;
+        skip_blanks();
+        if (at_ != t_.size() || !seen.contains("format")) return std::nullopt;
+        // In key order, as the JSON parser's object gives them: of two spellings of one
+        // property, the later one stands.
+        try {
+            for (const auto& [k, v] : properties_) s_.values.set(k, v);
+        } catch (const BadInput&) {
+            return std::nullopt;
+        }
+        return std::move(s_);
+    }
+
+  private:
+    void skip_blanks() {
+        while (at_ < t_.size() &&
+               (t_[at_] == ' ' || t_[at_] == '\n' || t_[at_] == '\t' || t_[at_] == '\r'))
+            ++at_;
+    }
+    bool eat(char c) {
+        skip_blanks();
+        if (at_ == t_.size() || t_[at_] != c) return false;
+        ++at_;
+        return true;
+    }
+    std::optional<std::string_view> string() {
+        if (!eat('"')) return std::nullopt;
+        const size_t start = at_;
+        for (; at_ < t_.size() && t_[at_] != '"'; ++at_) {
+            const auto c = static_cast<unsigned char>(t_[at_]);
+            if (c < 0x20 || c >= 0x80 || c == '\\') return std::nullopt;
+        }
+        if (at_ == t_.size()) return std::nullopt;
+        return t_.substr(start, at_++ - start);
+    }
+    // A "{...}" whose members value() takes, each after its key and colon.
+    template <typename Value>
+    bool object(Value&& value) {
+        if (!eat('{')) return false;
+        if (eat('}')) return true;
+        do {
+            auto key = string();
+            if (!key || !eat(':') || !value(*key)) return false;
+        } while (eat(','));
+        return eat('}');
+    }
+    bool member(std::string_view key) {
+        if (key == "format") {
+            if (!eat('1') || (at_ < t_.size() && std::string_view("0123456789.eE").find(t_[at_]) !=
+                                                     std::string_view::npos))
+                return false;
+            return true;
+        }
+        if (key == "profile") {
+            auto p = string();
+            if (p) s_.profile = *p;
+            return p.has_value();
+        }
+        if (key == "properties")
+            return object([&](std::string_view k) {
+                auto v = string();
+                return v && properties_.emplace(k, *v).second;
+            });
+        if (key == "blobs") {
+            if (!eat('[')) return false;
+            if (eat(']')) return true;
+            do {
+                auto name = string();
+                if (!name || !blob_of(std::string(*name) + ".bin")) return false;
+                s_.blobs.emplace(*name);
+            } while (eat(','));
+            return eat(']');
+        }
+        return false;
+    }
+
+    std::string_view t_;
+    size_t at_ = 0;
+    MachineSettings s_;
+    std::map<std::string_view, std::string_view> properties_;
+};
+
 }  // namespace
 
 MachineSettings parse_machine_settings(const std::string& text, const std::string& path) {
+    if (auto plain = PlainSettings(text).read()) return std::move(*plain);
     auto bad = [&](const std::string& what) { return BadInput(path + ": " + what); };
     json j;
     try {

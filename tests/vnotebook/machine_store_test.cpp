@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <set>
@@ -363,7 +364,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"machine.json",
                 "{\"format\": 1, \"properties\": {\"ec.latency\": \"100000000\"}}",
                 {"properties.ec.latency", "\"100000000\""}},
-        BadFile{"machine.json", "{\"format\": 1, \"colour\": \"blue\"}", {"\"colour\""}}),
+        BadFile{"machine.json", "{\"format\": 1, \"colour\": \"blue\"}", {"\"colour\""}},
+        BadFile{"machine.json", "{\"format\": 1} x", {"does not parse", "end of input"}},
+        BadFile{"machine.json", "{\"format\": 10}", {"format 10"}},
+        BadFile{"machine.json", "{\"format\": 1e0}", {"\"format\"", "must be a number"}},
+        BadFile{"machine.json",
+                "{\"format\": 1, \"profile\": \"a\tb\"}",
+                {"does not parse", "control character"}},
+        BadFile{"machine.json", "{\"format\": 1, \"blobs\": [\"a b\"]}", {"\"blobs\""}}),
     [](const auto& info) {
         return rig::case_name(info.param.file + " " + rig::words(info.param.named));
     });
@@ -430,6 +438,65 @@ TEST(DefaultMachineDir, FollowsVnotebookThenXdgStateThenHome) {
     env.set("HOME", nullptr);
     EXPECT_THROW(default_machine_dir(), BadInput);
 }
+
+// machine.json as the store writes it and the same document spelled with escapes read alike.
+struct SettingsText {
+    std::string name;
+    std::string plain, escaped;
+    std::string profile;
+    std::map<std::string, std::string> changed;
+    std::set<std::string> blobs;
+};
+
+class MachineSettingsText : public testing::TestWithParam<SettingsText> {};
+
+TEST_P(MachineSettingsText, ReadsTheSameWhateverTheSpelling) {
+    for (const std::string& text : {GetParam().plain, GetParam().escaped}) {
+        const MachineSettings s = parse_machine_settings(text, "machine.json");
+        EXPECT_EQ(s.profile, GetParam().profile) << text;
+        EXPECT_EQ(s.values.changed(), GetParam().changed) << text;
+        EXPECT_EQ(s.blobs, GetParam().blobs) << text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MachineSettingsText,
+    testing::Values(
+        SettingsText{"as_written",
+                     "{\n  \"format\": 1,\n  \"profile\": \"ts20\",\n  \"properties\": {\n    "
+                     "\"ec.latency\": \"7\",\n    \"smbios.board\": \"TS20 Board\"\n  },\n  "
+                     "\"blobs\": [\"model_data\", \"spare-1\"]\n}\n",
+                     "{\"blobs\":[\"model\\u005Fdata\",\"spare-1\"],\"format\":1,\"profile\":"
+                     "\"ts\\u0032\\u0030\",\"properties\":{\"ec.latency\":\"7\",\"smbios."
+                     "board\":\"TS20\\u0020Board\"}}",
+                     "ts20",
+                     {{"ec.latency", "7"}, {"smbios.board", "TS20 Board"}},
+                     {"model_data", "spare-1"}},
+        // Of two spellings of one key the one later in key order stands ("0a" after "0A").
+        SettingsText{"one_key_spelled_twice",
+                     "{\"format\": 1, \"properties\": {\"pci.00:0a.0\": \"8086:1111\", "
+                     "\"pci.00:0A.0\": \"8086:2222\"}}",
+                     "{\"format\": 1, \"properties\": {\"pci.00:0a.0\": \"8086:1111\", "
+                     "\"pci.00:0\\u0041.0\": \"8086:2222\"}}",
+                     "",
+                     {{"pci.00:0A.0", "8086:1111"}},
+                     {}},
+        // A member given twice: the last one stands.
+        SettingsText{"member_given_twice",
+                     "{\"format\": 1, \"profile\": \"a\", \"profile\": \"b\", \"properties\": "
+                     "{\"ec.latency\": \"3\", \"ec.latency\": \"2\"}}",
+                     "{\"format\": 1, \"profile\": \"a\", \"profile\": \"\\u0062\", "
+                     "\"properties\": {\"ec.latency\": \"3\", \"ec.latency\": \"\\u0032\"}}",
+                     "b",
+                     {},
+                     {}},
+        SettingsText{"blanks_and_empty_members",
+                     " \r\n\t{ \"properties\" : { } ,\"blobs\":[ ],\"format\"\t:\t1 }\r\n",
+                     "{\"properties\":{},\"blobs\":[],\"\\u0066ormat\":1}",
+                     "",
+                     {},
+                     {}}),
+    [](const auto& info) { return info.param.name; });
 
 TEST(MemoryMachine, SetAllChangesNothingWhenOnePairIsBad) {
     auto m = Machine::in_memory();
