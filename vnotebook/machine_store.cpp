@@ -703,6 +703,8 @@ Area MachineDirectory::area() const {
 }
 
 uint8_t MachineDirectory::area_byte(uint8_t offset) const {
+    // A run reads the area byte by byte under the lock it keeps: the area read under it stands.
+    if (keep_lock_ && held_ != Held::none && area_) return (*area_)[offset];
     Access access(*this, false);
     const uint8_t v = read_area()[offset];
     access.done();
