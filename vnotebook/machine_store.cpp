@@ -261,8 +261,16 @@ class PlainSettings {
 
 }  // namespace
 
+std::optional<MachineSettings> read_plain_machine_settings(std::string_view text) {
+    return PlainSettings(text).read();
+}
+
 MachineSettings parse_machine_settings(const std::string& text, const std::string& path) {
-    if (auto plain = PlainSettings(text).read()) return std::move(*plain);
+    if (auto plain = read_plain_machine_settings(text)) return std::move(*plain);
+    return parse_machine_settings_json(text, path);
+}
+
+MachineSettings parse_machine_settings_json(const std::string& text, const std::string& path) {
     auto bad = [&](const std::string& what) { return BadInput(path + ": " + what); };
     json j;
     try {

@@ -61,6 +61,11 @@ struct MachineSettings {
 
 // Parses the text of a machine.json; BadInput naming path and what is wrong.
 MachineSettings parse_machine_settings(const std::string& text, const std::string& path);
+// The two readers it tries: the store's own spelling read without a JSON document (nullopt
+// for any other text, good or bad), then any spelling through the JSON parser, which also
+// words every error. Where the first reads a text, both must read the same settings.
+std::optional<MachineSettings> read_plain_machine_settings(std::string_view text);
+MachineSettings parse_machine_settings_json(const std::string& text, const std::string& path);
 
 // The files of a machine made anew from the profile; BadInput for an unknown one.
 MachineFiles profile_files(std::string_view profile);
