@@ -29,6 +29,9 @@ class Board final : public pc::Hardware {
     static constexpr uint64_t kInt15Us = 20;    // a firmware request
 
     explicit Board(Machine& machine, pc::Trace* trace = nullptr);
+    // The same from the machine's properties as the caller already holds them (they must be
+    // what machine.properties() answers now), for a caller that makes many boards.
+    Board(Machine& machine, pc::Trace* trace, const std::map<std::string, std::string>& properties);
     // A tone still sounding when the run ends is traced then.
     ~Board() override;
 
@@ -49,8 +52,6 @@ class Board final : public pc::Hardware {
     const KeyboardController& keyboard_controller() const { return keyboard_; }
 
   private:
-    // The settings read from one copy of the machine's properties.
-    Board(Machine& machine, pc::Trace* trace, const std::map<std::string, std::string>& properties);
     Device* device_at(uint16_t port) const;
     void beep(uint64_t started, unsigned hz, unsigned ms);
 
