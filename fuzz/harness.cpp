@@ -115,14 +115,73 @@ pc::Memory& memory() {
     return memory;
 }
 
+using PropertyMap = std::map<std::string, std::string>;
+
+// A built-in profile as every run starts from it, read once per process.
+struct Profile {
+    vnotebook::MachineImage image;
+    PropertyMap properties;  // the image's, as Machine::properties() answers them
+};
+
+const Profile& profile(std::string_view name) {
+    static std::map<std::string, Profile, std::less<>> profiles;
+    auto it = profiles.find(name);
+    if (it == profiles.end()) {
+        Profile p{vnotebook::profile_image(name), {}};
+        p.properties = vnotebook::Machine::in_memory(p.image)->properties();
+        it = profiles.emplace(std::string(name), std::move(p)).first;
+    }
+    return it->second;
+}
+
+// An in-memory machine of a profile that answers its properties from the profile's own map
+// until one is set: every run makes a board from the whole map, and building it was a large
+// part of a short run.
+class ProfileMachine final : public vnotebook::Machine {
+  public:
+    explicit ProfileMachine(const Profile& profile)
+        : machine_(vnotebook::Machine::in_memory(profile.image)), unchanged_(&profile.properties) {}
+
+    // The properties while they are still the profile's, else null.
+    const PropertyMap* unchanged_properties() const { return unchanged_; }
+
+    vnotebook::Area area() const override { return machine_->area(); }
+    uint8_t area_byte(uint8_t offset) const override { return machine_->area_byte(offset); }
+    void write_area(uint8_t offset, std::span<const uint8_t> bytes) override {
+        machine_->write_area(offset, bytes);
+    }
+    std::string get(std::string_view key) const override { return machine_->get(key); }
+    void set(std::string_view key, std::string_view value) override {
+        unchanged_ = nullptr;
+        machine_->set(key, value);
+    }
+    void set_all(const std::vector<std::pair<std::string, std::string>>& pairs) override {
+        unchanged_ = nullptr;
+        machine_->set_all(pairs);
+    }
+    PropertyMap properties() const override {
+        return unchanged_ ? *unchanged_ : machine_->properties();
+    }
+    std::vector<uint8_t> blob(std::string_view name) const override { return machine_->blob(name); }
+    void set_blob(std::string_view name, std::span<const uint8_t> bytes) override {
+        machine_->set_blob(name, bytes);
+    }
+
+  private:
+    std::unique_ptr<vnotebook::Machine> machine_;
+    const PropertyMap* unchanged_;
+};
+
+// The machine's properties when the harness already holds them, else null.
+const PropertyMap* held_properties(const vnotebook::Machine& machine) {
+    const auto* profile_machine = dynamic_cast<const ProfileMachine*>(&machine);
+    return profile_machine ? profile_machine->unchanged_properties() : nullptr;
+}
+
 }  // namespace
 
-std::unique_ptr<vnotebook::Machine> machine(std::string_view profile) {
-    static std::map<std::string, vnotebook::MachineImage, std::less<>> images;
-    auto it = images.find(profile);
-    if (it == images.end())
-        it = images.emplace(std::string(profile), vnotebook::profile_image(profile)).first;
-    return vnotebook::Machine::in_memory(it->second);
+std::unique_ptr<vnotebook::Machine> machine(std::string_view name) {
+    return std::make_unique<ProfileMachine>(profile(name));
 }
 
 std::string scratch_path(const std::string& name) {
@@ -160,7 +219,9 @@ Outcome run(vnotebook::Machine& machine, pc::ProgramEntry entry, std::string_vie
     std::ostringstream out, err, console;
     {
         InScratchDirectory cwd;
-        vnotebook::Board board(machine);
+        const PropertyMap* held = held_properties(machine);
+        const PropertyMap read = held ? PropertyMap{} : machine.properties();
+        vnotebook::Board board(machine, nullptr, held ? *held : read);
         vnotebook::ScriptHost host(script_or_none(plan.keys), {in, out, err}, &console);
         pc::Pc pc(board, host, memory());
         if (plan.prepare_memory) plan.prepare_memory(pc.memory());

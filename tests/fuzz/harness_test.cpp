@@ -47,4 +47,36 @@ TEST(Harness, ARunFindsNothingOfTheRunsBeforeIt) {
     EXPECT_EQ(fuzz::run(*fuzz::machine(), snoop, "snoop", {}).console, alone.console);
 }
 
+// Reports the IDs of PCI function 00:00.0, which the board takes from the machine's properties.
+int host_bridge(pc::Pc& pc, int, char**) {
+    pc.outl(0xCF8, 0x80000000);
+    pc.printf("%08X\n", pc.inl(0xCFC));
+    return 0;
+}
+
+// The harness hands the board the profile's properties while a machine keeps them: a machine
+// changed since it was made must show its change, and the machines made after it none of it.
+TEST(Harness, ABoardSeesTheMachinesOwnPropertiesAndNoOtherMachines) {
+    using Change = void (*)(vnotebook::Machine&);
+    const struct {
+        const char* name;
+        Change change;
+    } cases[] = {
+        {"set", [](vnotebook::Machine& m) { m.set("pci.00:00.0", "1234:5678"); }},
+        {"set_all",
+         [](vnotebook::Machine& m) {
+             m.set_all({{"pci.00:00.0", "1234:5678"}});
+         }},
+    };
+    const std::string profile = fuzz::run(*fuzz::machine(), host_bridge, "bridge", {}).console;
+    ASSERT_NE(profile, "56781234\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto changed = fuzz::machine();
+        c.change(*changed);
+        EXPECT_EQ(fuzz::run(*changed, host_bridge, "bridge", {}).console, "56781234\n");
+        EXPECT_EQ(fuzz::run(*fuzz::machine(), host_bridge, "bridge", {}).console, profile);
+    }
+}
+
 }  // namespace
