@@ -1,9 +1,11 @@
 #include "tesskar/data_sheet.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "pc/hex_text.h"
 #include "pc/safe_file.h"
@@ -106,12 +108,13 @@ constexpr size_t kSheetCap = 1 << 20;
 std::optional<std::string> read_text_file(const char* path) {
     const pc::InputFile file = pc::read_input_file(path, kSheetCap);
     if (file.status != pc::InputFile::Status::ok) return std::nullopt;
-    const std::string& text = file.bytes;
+    // CR LF becomes LF; every other byte is kept. Copied a line at a time, not a byte.
+    std::string_view rest = file.bytes;
     std::string lines;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-        lines.push_back(text[i]);
-    }
+    lines.reserve(rest.size());
+    for (size_t cr; (cr = rest.find("\r\n")) != std::string_view::npos; rest.remove_prefix(cr + 1))
+        lines.append(rest.substr(0, cr));
+    lines.append(rest);
     return lines;
 }
 
@@ -128,13 +131,17 @@ class SheetReader {
 
     // Moves past the keyword if it starts within the next positions; otherwise past them.
     bool find(std::string_view keyword) {
-        for (int i = 0; i < kSearchPositions && pos_ < text_.size(); ++i, ++pos_) {
-            if (text_.compare(pos_, keyword.size(), keyword) == 0) {
-                pos_ += keyword.size();
-                return true;
-            }
+        const size_t end = std::min(text_.size(), pos_ + kSearchPositions);
+        // The text a keyword starting at the last position searched can reach.
+        const std::string_view reach =
+            std::string_view(text_).substr(0, std::min(text_.size(), end + keyword.size() - 1));
+        const size_t at = reach.find(keyword, pos_);
+        if (at == std::string_view::npos) {
+            pos_ = std::max(pos_, end);
+            return false;
         }
-        return false;
+        pos_ = at + keyword.size();
+        return true;
     }
 
     bool open_bracket() {

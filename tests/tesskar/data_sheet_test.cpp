@@ -170,6 +170,9 @@ TEST(DumpThenLoad, RestoresEveryModule) {
                     {2, "Write successfully!"}});
 }
 
+const std::string kLfBlock =
+    "StartAddress    [30H]\nEndAddress      [31H]\nContentType     [HEX]\nContent         [BEEF]\n";
+
 struct Load {
     const char* name;
     std::string sheet;
@@ -215,10 +218,13 @@ INSTANTIATE_TEST_SUITE_P(
         Load{"UnclosedContentIsBounded",
              "StartAddress[00H]EndAddress[FFH]ContentType[HEX]Content [" + std::string(5000, '7'),
              0x00, std::string(256, '\x77')},
-        Load{"LfOnlyLineEnds",
-             "StartAddress    [30H]\nEndAddress      [31H]\nContentType     [HEX]\n"
-             "Content         [BEEF]\n",
-             0x30, "\xBE\xEF"}),
+        Load{"LfOnlyLineEnds", kLfBlock, 0x30, "\xBE\xEF"},
+        // A keyword is looked for at the next 1000 positions of the text, where CR LF is one.
+        Load{"KeywordAtTheLastPositionSearched", std::string(999, '.') + kLfBlock, 0x30,
+             "\xBE\xEF"},
+        Load{"KeywordPastThePositionsSearched", std::string(1000, '.') + kLfBlock, 0x00, ""},
+        Load{"CrLfBeforeAKeywordIsOnePosition", std::string(998, '.') + "\r\n" + kLfBlock, 0x30,
+             "\xBE\xEF"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Load, BrokenBlockLeavesTheStoreUntouched) {
