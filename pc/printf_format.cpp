@@ -8,7 +8,7 @@ namespace pc {
 
 namespace {
 
-struct Spec {
+struct Directive {
     bool left = false;
     bool zero = false;
     int width = 0;
@@ -61,8 +61,9 @@ int read_count(const char*& f, va_list& args) {
     return n;
 }
 
-// False where the spec is not one this formatter takes.
-bool read_spec(const char*& f, va_list& args, Spec& s) {
+// Reads a directive after its %: flags, width, precision and conversion. False where the
+// directive is not one this formatter takes.
+bool read_directive(const char*& f, va_list& args, Directive& s) {
     for (;; ++f) {
         if (*f == '-')
             s.left = true;
@@ -94,7 +95,7 @@ bool read_spec(const char*& f, va_list& args, Spec& s) {
     }
 }
 
-void pad(Output& out, const Spec& s, std::string_view sign, std::string_view body) {
+void pad(Output& out, const Directive& s, std::string_view sign, std::string_view body) {
     const int padding = s.width - static_cast<int>(sign.size() + body.size());
     if (!s.left && !s.zero) out.fill(' ', padding);
     out.put(sign.data(), sign.size());
@@ -103,7 +104,7 @@ void pad(Output& out, const Spec& s, std::string_view sign, std::string_view bod
     if (s.left) out.fill(' ', padding);
 }
 
-void put_number(Output& out, const Spec& s, va_list& args) {
+void put_number(Output& out, const Directive& s, va_list& args) {
     uint64_t magnitude;
     std::string_view sign;
     if (s.conversion == 'd' || s.conversion == 'i') {
@@ -127,7 +128,7 @@ void put_number(Output& out, const Spec& s, va_list& args) {
 }
 
 // False for a null string.
-bool put_conversion(Output& out, const Spec& s, va_list& args) {
+bool put_conversion(Output& out, const Directive& s, va_list& args) {
     switch (s.conversion) {
         case '%': out.put("%", 1); return true;
         case 'c': {
@@ -154,8 +155,9 @@ bool format_all(Output& out, const char* f, va_list& args) {
             continue;
         }
         ++f;
-        Spec spec;
-        if (!read_spec(f, args, spec) || !put_conversion(out, spec, args)) return false;
+        Directive directive;
+        if (!read_directive(f, args, directive) || !put_conversion(out, directive, args))
+            return false;
     }
     return !out.overflowed();
 }

@@ -50,7 +50,7 @@ std::span<const Service> area_services() {
 }
 
 // The area is the machine's own; its faults are the fail.5F01 and fail.5F04 properties.
-std::span<const PropertySpec> area_service_properties() {
+std::span<const PropertyDeclaration> area_service_properties() {
     return {};
 }
 

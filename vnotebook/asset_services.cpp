@@ -61,43 +61,45 @@ bool pending_value(std::string_view v) {
 }
 
 constexpr std::array kProperties = {
-    PropertySpec{"asset.model", "Lumara 3100",
-                 "model name (E830h read, E847h write): up to 639 characters",
-                 as_given<text_up_to<kMaxModel>>},
-    PropertySpec{"asset.serial", "SN00000001",
-                 "serial number (E819h read, E81Ah write): up to 32 characters",
-                 as_given<text_up_to<32>>},
-    PropertySpec{"asset.serial_layout", "long",
-                 "record layout the serial-number write accepts: long (34 bytes, checksum at "
-                 "33) or short (18 bytes, checksum at 17)",
-                 as_given<layout_name>},
-    PropertySpec{"asset.tag", "", "asset tag (D820h read, D821h write): up to 32 characters",
-                 as_given<text_up_to<32>>},
-    PropertySpec{"asset.sku", "", "SKU number (E853h): up to 16 characters",
-                 as_given<text_up_to<16>>},
-    PropertySpec{"asset.mbsn", "", "motherboard serial number (E852h): up to 16 characters",
-                 as_given<text_up_to<16>>},
-    PropertySpec{"asset.channel", "00", "channel ID option byte (E845h, index 9Eh)",
-                 as_given<hex_byte>},
-    PropertySpec{"asset.wallpaper", "00", "wallpaper option byte (E845h, index 9Fh)",
-                 as_given<hex_byte>},
-    PropertySpec{"asset.system_id", "30A", "system ID (E800h, in BX)", as_given<hex_word>},
-    PropertySpec{"asset.tpm", "off", "TPM switch (EA39h): on or off", as_given<on_off>},
-    PropertySpec{"asset.write_guard", "4F54",
-                 "word the serial-number and asset-tag writes (E81Ah, D821h) must carry in DI",
-                 as_given<hex_word>},
-    PropertySpec{"asset.tpm_guard", "5450", "word both TPM requests (EA39h) must carry in DX",
-                 as_given<hex_word>},
-    PropertySpec{"vpro.supported", "true", "the VPro request (E854h) exists: true or false",
-                 as_given<flag>},
-    PropertySpec{"vpro.status", "01",
-                 "VPro status byte: bits 0-1 state (0 disabled, 1 enabled, 3 uncommitted), "
-                 "20h flash protection override, 40h management engine disabled, 80h "
-                 "descriptor locked",
-                 as_given<hex_byte>},
-    PropertySpec{"vpro.pending", "none",
-                 "status byte the next VPro commit (E854h BL=4) installs, or none",
-                 as_given<pending_value>},
+    PropertyDeclaration{"asset.model", "Lumara 3100",
+                        "model name (E830h read, E847h write): up to 639 characters",
+                        as_given<text_up_to<kMaxModel>>},
+    PropertyDeclaration{"asset.serial", "SN00000001",
+                        "serial number (E819h read, E81Ah write): up to 32 characters",
+                        as_given<text_up_to<32>>},
+    PropertyDeclaration{
+        "asset.serial_layout", "long",
+        "record layout the serial-number write accepts: long (34 bytes, checksum at "
+        "33) or short (18 bytes, checksum at 17)",
+        as_given<layout_name>},
+    PropertyDeclaration{"asset.tag", "", "asset tag (D820h read, D821h write): up to 32 characters",
+                        as_given<text_up_to<32>>},
+    PropertyDeclaration{"asset.sku", "", "SKU number (E853h): up to 16 characters",
+                        as_given<text_up_to<16>>},
+    PropertyDeclaration{"asset.mbsn", "", "motherboard serial number (E852h): up to 16 characters",
+                        as_given<text_up_to<16>>},
+    PropertyDeclaration{"asset.channel", "00", "channel ID option byte (E845h, index 9Eh)",
+                        as_given<hex_byte>},
+    PropertyDeclaration{"asset.wallpaper", "00", "wallpaper option byte (E845h, index 9Fh)",
+                        as_given<hex_byte>},
+    PropertyDeclaration{"asset.system_id", "30A", "system ID (E800h, in BX)", as_given<hex_word>},
+    PropertyDeclaration{"asset.tpm", "off", "TPM switch (EA39h): on or off", as_given<on_off>},
+    PropertyDeclaration{
+        "asset.write_guard", "4F54",
+        "word the serial-number and asset-tag writes (E81Ah, D821h) must carry in DI",
+        as_given<hex_word>},
+    PropertyDeclaration{"asset.tpm_guard", "5450",
+                        "word both TPM requests (EA39h) must carry in DX", as_given<hex_word>},
+    PropertyDeclaration{"vpro.supported", "true", "the VPro request (E854h) exists: true or false",
+                        as_given<flag>},
+    PropertyDeclaration{"vpro.status", "01",
+                        "VPro status byte: bits 0-1 state (0 disabled, 1 enabled, 3 uncommitted), "
+                        "20h flash protection override, 40h management engine disabled, 80h "
+                        "descriptor locked",
+                        as_given<hex_byte>},
+    PropertyDeclaration{"vpro.pending", "none",
+                        "status byte the next VPro commit (E854h BL=4) installs, or none",
+                        as_given<pending_value>},
 };
 
 uint32_t number(const Machine& m, std::string_view key) {
@@ -301,7 +303,7 @@ constexpr std::array kServices = {
 std::span<const Service> asset_services() {
     return kServices;
 }
-std::span<const PropertySpec> asset_properties() {
+std::span<const PropertyDeclaration> asset_properties() {
     return kProperties;
 }
 

@@ -24,7 +24,7 @@ constexpr FaultForm kFaultForms[] = {
     {"stick", EcFault::Kind::stick, 0xFF, 2},
 };
 
-constexpr PropertySpec kProperties[] = {
+constexpr PropertyDeclaration kProperties[] = {
     {"ec.fault", "none",
      "embedded controller fault: none, no-answer, late=N (answer after N polls), resend=N "
      "(first N writes answer FEh), status=XX (writes answer XX), stick=OFF (writes at OFF lost)",
@@ -61,7 +61,7 @@ std::string EcFault::format() const {
     return "none";
 }
 
-std::span<const PropertySpec> embedded_controller_properties() {
+std::span<const PropertyDeclaration> embedded_controller_properties() {
     return kProperties;
 }
 

@@ -29,7 +29,7 @@ struct EcFault {
 };
 
 // The controller's properties: ec.fault and ec.latency.
-std::span<const PropertySpec> embedded_controller_properties();
+std::span<const PropertyDeclaration> embedded_controller_properties();
 
 class EmbeddedController final : public Device {
   public:

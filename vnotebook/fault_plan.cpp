@@ -19,7 +19,7 @@ Canonical failure_key(std::string_view key) {
     return out;
 }
 
-constexpr PropertySpec kProperties[] = {
+constexpr PropertyDeclaration kProperties[] = {
     {"fail.*", "none",
      "fail.REQ=AH or AH/N: request REQ (5F01, 9610.0098, E845.1, ...) answers with carry set "
      "and AH (only the first N times in a run); none: no failure",
@@ -45,7 +45,7 @@ std::string Failure::format() const {
     return format_hex(*ah, 2) + "/" + format_hex(*times);
 }
 
-std::span<const PropertySpec> fault_plan_properties() {
+std::span<const PropertyDeclaration> fault_plan_properties() {
     return kProperties;
 }
 

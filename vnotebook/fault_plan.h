@@ -24,7 +24,7 @@ struct Failure {
 };
 
 // The fail.* family.
-std::span<const PropertySpec> fault_plan_properties();
+std::span<const PropertyDeclaration> fault_plan_properties();
 
 class FaultPlan {
   public:

@@ -56,8 +56,8 @@ struct Service {
 std::span<const Service> area_services();        // 5F01h, 5F04h
 std::span<const Service> model_data_services();  // 9610h, 9611h
 std::span<const Service> asset_services();       // E8xxh, D82xh, EA39h
-std::span<const PropertySpec> area_service_properties();
-std::span<const PropertySpec> model_data_properties();  // model.*
-std::span<const PropertySpec> asset_properties();       // asset.*, vpro.*
+std::span<const PropertyDeclaration> area_service_properties();
+std::span<const PropertyDeclaration> model_data_properties();  // model.*
+std::span<const PropertyDeclaration> asset_properties();       // asset.*, vpro.*
 
 }  // namespace vnotebook

@@ -138,7 +138,7 @@ constexpr std::array kServices = {
     Service{.ax = 0x9611, .handler = tv_format_reset},
 };
 
-constexpr std::array<PropertySpec, 3> kProperties = {{
+constexpr std::array<PropertyDeclaration, 3> kProperties = {{
     {"model.size", "2000",
      "size of the ROM model data in bytes (hex, up to FFFFFF); its requests fail on demand as "
      "fail.9610.0098 (size query), fail.9610.0298 (read) and fail.9610.0198 (update)",
@@ -200,7 +200,7 @@ void store_model_data(Machine& machine, std::span<const uint8_t> data) {
 std::span<const Service> model_data_services() {
     return kServices;
 }
-std::span<const PropertySpec> model_data_properties() {
+std::span<const PropertyDeclaration> model_data_properties() {
     return kProperties;
 }
 

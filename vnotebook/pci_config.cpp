@@ -51,7 +51,7 @@ Canonical device_value(std::string_view text) {
     return *ids ? (*ids)->format() : "none";
 }
 
-constexpr PropertySpec kProperties[] = {
+constexpr PropertyDeclaration kProperties[] = {
     {"pci.BB:DD.F", "none", "PCI device at bus:device.function: VVVV:DDDD (vendor:device) or none",
      device_value, key_of<false>},
     {"pci.BB:DD.F.subsystem", "0000:0000",
@@ -98,7 +98,7 @@ std::string PciIds::format() const {
     return format_hex(first, 4) + ":" + format_hex(second, 4);
 }
 
-std::span<const PropertySpec> pci_config_properties() {
+std::span<const PropertyDeclaration> pci_config_properties() {
     return kProperties;
 }
 

@@ -39,7 +39,7 @@ struct PciIds {
 };
 
 // pci.BB:DD.F (IDs or none) and pci.BB:DD.F.subsystem.
-std::span<const PropertySpec> pci_config_properties();
+std::span<const PropertyDeclaration> pci_config_properties();
 
 class PciConfig final : public Device {
   public:

@@ -81,7 +81,7 @@ Canonical signature_value(std::string_view v) {
 // --- the registry -----------------------------------------------------------------------
 
 // The identity the BIOS ROM is built from.
-constexpr PropertySpec kIdentity[] = {
+constexpr PropertyDeclaration kIdentity[] = {
     {"smbios.present", "true", "SMBIOS entry point and table in the BIOS ROM: true or false",
      flag_value},
     {"smbios.maker", "",
@@ -94,12 +94,12 @@ constexpr PropertySpec kIdentity[] = {
      signature_value},
 };
 
-std::span<const PropertySpec> identity_properties() {
+std::span<const PropertyDeclaration> identity_properties() {
     return kIdentity;
 }
 
 // In listing order: identity, devices, the fault plan, then the firmware's modules.
-using Module = std::span<const PropertySpec> (*)();
+using Module = std::span<const PropertyDeclaration> (*)();
 constexpr Module kModules[] = {
     identity_properties,   pci_config_properties,   embedded_controller_properties,
     fault_plan_properties, area_service_properties, model_data_properties,
@@ -110,23 +110,23 @@ constexpr Module kModules[] = {
 template <typename Fn>
 void for_each_spec(Fn&& fn) {
     for (Module module : kModules)
-        for (const PropertySpec& s : module()) fn(s);
+        for (const PropertyDeclaration& s : module()) fn(s);
 }
 
-Canonical key_of(const PropertySpec& spec, std::string_view k) {
-    if (spec.key) return spec.key(k);
-    if (k != spec.name) return std::nullopt;
+Canonical key_of(const PropertyDeclaration& declared, std::string_view k) {
+    if (declared.key) return declared.key(k);
+    if (k != declared.name) return std::nullopt;
     return std::string(k);
 }
 
 struct Found {
-    const PropertySpec* spec;
+    const PropertyDeclaration* declared;
     std::string key;
 };
 
 std::optional<Found> find(std::string_view key) {
     for (Module module : kModules)
-        for (const PropertySpec& s : module())
+        for (const PropertyDeclaration& s : module())
             if (auto k = key_of(s, key)) return Found{&s, std::move(*k)};
     return std::nullopt;
 }
@@ -134,7 +134,7 @@ std::optional<Found> find(std::string_view key) {
 Found find_or_throw(std::string_view key) {
     if (auto f = find(key)) return std::move(*f);
     std::string names;
-    for_each_spec([&](const PropertySpec& s) {
+    for_each_spec([&](const PropertyDeclaration& s) {
         if (!names.empty()) names += ", ";
         names += s.name;
     });
@@ -143,10 +143,10 @@ Found find_or_throw(std::string_view key) {
 
 // The canonical key and value of a property found, or BadInput naming them.
 std::pair<std::string, std::string> check_found(Found f, std::string_view value) {
-    auto v = valid_utf8(value) ? f.spec->value(value) : std::nullopt;
+    auto v = valid_utf8(value) ? f.declared->value(value) : std::nullopt;
     if (!v)
         throw BadInput("bad value \"" + std::string(value) + "\" for " + f.key + " (" +
-                       std::string(f.spec->help) + ")");
+                       std::string(f.declared->help) + ")");
     return {std::move(f.key), std::move(*v)};
 }
 
@@ -190,7 +190,7 @@ std::string format_hex(uint32_t v, int width) {
 const std::vector<Property>& all_properties() {
     static const std::vector<Property> list = [] {
         std::vector<Property> out;
-        for_each_spec([&](const PropertySpec& s) {
+        for_each_spec([&](const PropertyDeclaration& s) {
             out.push_back({std::string(s.name), std::string(s.default_value), std::string(s.help),
                            s.key != nullptr});
         });
@@ -209,18 +209,18 @@ std::pair<std::string, std::string> check_property(std::string_view key, std::st
 }
 
 std::string property_default(std::string_view key) {
-    return std::string(find_or_throw(key).spec->default_value);
+    return std::string(find_or_throw(key).declared->default_value);
 }
 
 std::string PropertyValues::get(std::string_view key) const {
     Found f = find_or_throw(key);
     auto it = values_.find(f.key);
-    return it != values_.end() ? it->second : std::string(f.spec->default_value);
+    return it != values_.end() ? it->second : std::string(f.declared->default_value);
 }
 
 void PropertyValues::set(std::string_view key, std::string_view value) {
     Found f = find_or_throw(key);
-    const std::string_view default_value = f.spec->default_value;
+    const std::string_view default_value = f.declared->default_value;
     auto [k, v] = check_found(std::move(f), value);
     if (v == default_value)
         values_.erase(k);
@@ -230,7 +230,7 @@ void PropertyValues::set(std::string_view key, std::string_view value) {
 
 std::map<std::string, std::string> PropertyValues::all() const {
     std::map<std::string, std::string> out = values_;
-    for_each_spec([&](const PropertySpec& s) {
+    for_each_spec([&](const PropertyDeclaration& s) {
         if (!s.key) out.try_emplace(std::string(s.name), s.default_value);
     });
     return out;

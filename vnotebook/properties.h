@@ -21,7 +21,7 @@ using Canonical = std::optional<std::string>;
 // A property as its device or service declares it. A property with a grammar has one typed
 // value T (static std::optional<T> parse(text), std::string format() const); its canonical
 // form is canonical<T>: parsed, then formatted.
-struct PropertySpec {
+struct PropertyDeclaration {
     std::string_view name;  // as listed; a family names its pattern ("pci.BB:DD.F")
     std::string_view default_value;
     std::string_view help;
