@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -364,10 +365,24 @@ class MachineDirectory::Access {
     const MachineDirectory& m_;
 };
 
+namespace {
+
+// Forks counted in the child: a lock opened before the count last moved is a parent's. Asking
+// for the process id instead would cost a system call on every access.
+unsigned forks_seen = 0;
+
+void count_fork() {
+    ++forks_seen;
+}
+
+}  // namespace
+
 // The lock file stays open for the process's accesses; a forked child opens its own, so it
 // never shares its parent's lock.
 int MachineDirectory::lock_fd() const {
-    if (lock_ && lock_pid_ == ::getpid()) return lock_->fd;
+    static const int counting = ::pthread_atfork(nullptr, nullptr, count_fork);
+    (void)counting;
+    if (lock_ && lock_forks_ == forks_seen) return lock_->fd;
     std::string path = file(kLockFile);
     const int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | flags, 0644);
@@ -384,15 +399,15 @@ int MachineDirectory::lock_fd() const {
         throw BadInput(path + ": not a regular file");
     }
     lock_ = std::make_unique<Fd>(fd);
-    lock_pid_ = ::getpid();
+    lock_forks_ = forks_seen;
     held_ = Held::none;
     return fd;
 }
 
 void MachineDirectory::acquire(bool exclusive) const {
     const Held need = exclusive ? Held::exclusive : Held::shared;
+    const int fd = lock_fd();  // first: in a forked child it holds nothing yet
     if (held_ >= need) return;
-    const int fd = lock_fd();
     if (fd >= 0)
         while (::flock(fd, exclusive ? LOCK_EX : LOCK_SH) != 0)
             if (errno != EINTR) fail_io("cannot lock", file(kLockFile));
@@ -403,7 +418,9 @@ void MachineDirectory::acquire(bool exclusive) const {
     settings_current_ = false;
 }
 
+// What was written through the file let go is the replaced or remade file's business now.
 void MachineDirectory::forget_area() const {
+    area_written_ = false;
     area_file_.reset();
     area_writable_ = false;
     area_.reset();
@@ -413,14 +430,14 @@ void MachineDirectory::unlock() const {
     if (held_ == Held::none) return;
     if (lock_->fd >= 0) ::flock(lock_->fd, LOCK_UN);
     held_ = Held::none;
-    area_written_ = directory_changed_ = false;
+    directory_changed_ = false;
     forget_area();
     settings_current_ = false;
     durable_step("unlock", dir_);
 }
 
 void MachineDirectory::release() const {
-    if (held_ == Held::none || lock_pid_ != ::getpid()) return;
+    if (held_ == Held::none || lock_forks_ != forks_seen) return;
     try {
         // Its bytes were overwritten in place; its size never changes.
         if (area_written_) sync_file_data(area_file_->fd, file(kAreaFile));
@@ -711,8 +728,6 @@ Area MachineDirectory::area() const {
 }
 
 uint8_t MachineDirectory::area_byte(uint8_t offset) const {
-    // A run reads the area byte by byte under the lock it keeps: the area read under it stands.
-    if (keep_lock_ && held_ != Held::none && area_) return (*area_)[offset];
     Access access(*this, false);
     const uint8_t v = read_area()[offset];
     access.done();

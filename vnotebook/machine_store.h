@@ -164,7 +164,7 @@ class MachineDirectory : public Machine {
     // The open lock file (-1 in it: a read-only machine without one) and the process that
     // opened it, the lock held on it, and what was written under it and is not yet flushed.
     mutable std::unique_ptr<Fd> lock_;
-    mutable pid_t lock_pid_ = 0;
+    mutable unsigned lock_forks_ = 0;  // the forks seen when the lock file was opened
     mutable Held held_ = Held::none;
     mutable bool area_written_ = false;
     mutable bool directory_changed_ = false;

@@ -199,6 +199,34 @@ TEST_F(MachineDir, KeptLockFlushesOnceWhenReleased) {
     EXPECT_EQ(slurp("area.bin")[4], 'B');
 }
 
+// A child forked while a run keeps the lock takes a lock of its own: it waits for the parent.
+TEST_F(MachineDir, ForkedChildOfAKeptLockWaitsForIt) {
+    MachineDirectory::open(dir_);
+    auto m = MachineDirectory::open(dir_, "default", true);
+    m->write_area_byte(0, 0x41);
+    const pid_t child = fork();
+    if (child == 0) _exit(m->area_byte(0) == 0x41 ? 0 : 1);
+    usleep(200000);
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, WNOHANG), 0) << "the child read under the parent's lock";
+    m->release();
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// Bytes stored under a kept lock and then replaced with the whole machine leave nothing to
+// flush through the file that was replaced.
+TEST_F(MachineDir, KeptLockStoreThenReplacementIsLetGoCleanly) {
+    MachineDirectory::open(dir_);
+    MachineFiles after = profile_files("layout-nv");
+    after["area.bin"][0] = 'X';
+    auto m = MachineDirectory::open(dir_, "default", true);
+    m->write_area_byte(0, 0x41);
+    m->transact([&](const MachineFiles&) { return after; });
+    m->release();
+    EXPECT_EQ(slurp("area.bin"), after.at("area.bin"));
+}
+
 // A replacement of all the files killed at one of its steps: the next open completes it when
 // every file its list names reached the disk whole (in the stage or already in place), and
 // otherwise leaves the old machine. A damaged staged file stands for one the disk lost.
