@@ -37,13 +37,23 @@ void Memory::Unmap::operator()(uint8_t* p) const {
 
 Memory::Memory() : bytes_(zeroed_pages()), heap_end_(kHeapEnd) {}
 
-// Only a page the kernel has backed can hold anything but zeros, and a run backs few of the
-// 256. Pages that were written to ROM stay marked: load_rom copies them whole next time.
+// A run backs few of the 256 pages: those in memory are cleared in place, and every run of
+// the others is given back whole, since a page swapped out still holds what was written to it
+// though mincore does not count it. Pages that were written to ROM stay marked: load_rom
+// copies them whole next time.
 void Memory::reset() {
     std::array<unsigned char, kMemorySize / kPageSize> backed;
     if (::mincore(bytes_.get(), kMemorySize, backed.data()) != 0) backed.fill(1);
-    for (size_t page = 0; page < backed.size(); ++page)
-        if (backed[page] & 1) std::memset(bytes_.get() + page * kPageSize, 0, kPageSize);
+    for (size_t page = 0; page < backed.size();) {
+        size_t end = page + 1;
+        while (end < backed.size() && (backed[end] & 1) == (backed[page] & 1)) ++end;
+        if (backed[page] & 1)
+            std::memset(bytes_.get() + page * kPageSize, 0, (end - page) * kPageSize);
+        else
+            zero(static_cast<uint32_t>(page * kPageSize),
+                 static_cast<uint32_t>((end - page) * kPageSize));
+        page = end;
+    }
     rom_layout_ = nullptr;
     used_.clear();
     heap_end_ = kHeapEnd;
