@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
+
+#include "pc/hex_text.h"
 
 namespace cli {
 
@@ -48,10 +49,8 @@ std::string value_text(std::span<const uint8_t> bytes, bool as_text) {
         return out + "\"";
     }
     for (uint8_t b : bytes) {
-        char hex[4];
-        std::snprintf(hex, sizeof hex, "%02X", b);
         if (!out.empty()) out += ' ';
-        out += hex;
+        pc::append_hex_byte(out, b);
     }
     return out;
 }

@@ -1,7 +1,6 @@
 #include "cli/capture.h"
 
 #include <array>
-#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -12,18 +11,14 @@
 #include "pc/regs.h"
 #include "vnotebook/asset_services.h"
 #include "vnotebook/machine.h"
+#include "vnotebook/properties.h"
 
 namespace cli {
 namespace {
 
 using vnotebook::Area;
+using vnotebook::format_hex;
 using vnotebook::MachineImage;
-
-std::string hex(uint32_t v, int width) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%0*X", width, v);
-    return buf;
-}
 
 // Text as a property keeps it: printable ASCII, at most max bytes. Anything else a ROM holds
 // becomes a blank, which no tool's list matches, as the original bytes would not have.
@@ -99,17 +94,17 @@ uint32_t pci_read(pc::Hardware& hw, PciAddress a, uint8_t reg) {
 
 void capture_pci(pc::Hardware& hw, MachineImage& image) {
     for (PciAddress a : kProbedDevices) {
-        const std::string key =
-            "pci." + hex(a.bus, 2) + ":" + hex(a.device, 2) + "." + hex(a.function, 1);
+        const std::string key = "pci." + format_hex(a.bus, 2) + ":" + format_hex(a.device, 2) +
+                                "." + format_hex(a.function, 1);
         const uint32_t id = pci_read(hw, a, 0x00);
         if ((id & 0xFFFF) == 0xFFFF) {
             image.properties.set(key, "none");
             continue;
         }
         const uint32_t subsystem = pci_read(hw, a, 0x2C);
-        image.properties.set(key, hex(id & 0xFFFF, 4) + ":" + hex(id >> 16, 4));
-        image.properties.set(key + ".subsystem",
-                             hex(subsystem & 0xFFFF, 4) + ":" + hex(subsystem >> 16, 4));
+        image.properties.set(key, format_hex(id & 0xFFFF, 4) + ":" + format_hex(id >> 16, 4));
+        image.properties.set(key + ".subsystem", format_hex(subsystem & 0xFFFF, 4) + ":" +
+                                                     format_hex(subsystem >> 16, 4));
     }
 }
 
@@ -161,7 +156,7 @@ std::optional<Area> capture_controller(pc::Hardware& hw) {
 // A refused request becomes fail.REQ=AH, so the captured machine refuses it alike.
 bool answered(const pc::Regs& r, std::string_view request, MachineImage& image) {
     if (!r.carry) return true;
-    image.properties.set("fail." + std::string(request), hex(r.a.h(), 2));
+    image.properties.set("fail." + std::string(request), format_hex(r.a.h(), 2));
     return false;
 }
 
@@ -204,11 +199,11 @@ void capture_model_data(pc::Hardware& hw, pc::Memory& m, MachineImage& image,
     if (!answered(r, "9610.0098", image)) return;
     const uint32_t size = m.read32(header.linear() + 8) & 0xFFFFFF;
     pc::FarPtr block = m.alloc(kModelHeader + size);
-    if (block.is_null()) return image.properties.set("model.size", hex(0, 1));
+    if (block.is_null()) return image.properties.set("model.size", format_hex(0, 1));
     m.write(block.linear(), kModelSignature);
     r = model_request(block, 0x0298);
     hw.int15(r, m);
-    image.properties.set("model.size", hex(size, 1));
+    image.properties.set("model.size", format_hex(size, 1));
     if (!answered(r, "9610.0298", image)) return;
     std::vector<uint8_t> data(size);
     m.read(block.linear() + kModelHeader, data);
@@ -216,7 +211,7 @@ void capture_model_data(pc::Hardware& hw, pc::Memory& m, MachineImage& image,
     for (uint32_t i = 0; i + kModelSignature.size() <= size; ++i)
         if (std::equal(kModelSignature.begin(), kModelSignature.end(), data.begin() + i)) {
             if (!offsets.empty()) offsets += ',';
-            offsets += hex(i, 1);
+            offsets += format_hex(i, 1);
         }
     image.properties.set("model.signature", offsets.empty() ? "none" : offsets);
     files["model.bin"] = std::string(data.begin(), data.end());
@@ -251,8 +246,8 @@ constexpr uint32_t kRecordSize = 34;  // length, up to 32 characters, checksum
 std::string asset_value(const AssetRead& a, const pc::Regs& r, const pc::Memory& m,
                         uint32_t record) {
     switch (a.answer) {
-        case Answer::bx: return hex(r.b.x(), 1);
-        case Answer::bh: return hex(r.b.h(), 2);
+        case Answer::bx: return format_hex(r.b.x(), 1);
+        case Answer::bh: return format_hex(r.b.h(), 2);
         case Answer::bl: return r.b.l() == 1 ? "on" : "off";
         case Answer::model_name: {
             uint32_t at = pc::FarPtr{r.es, r.di.x()}.linear();

@@ -7,6 +7,7 @@
 
 #include "kordu/exit_codes.h"
 #include "kordu/hex_text.h"
+#include "pc/hex_text.h"
 #include "pc/safe_file.h"
 
 namespace kordu {
@@ -78,8 +79,8 @@ std::string list_text(const Session& s) {
         std::snprintf(value, sizeof value, "%X0|", r);
         text += std::string(value) + " ";
         for (int k = 0; k < 16; ++k) {
-            std::snprintf(value, sizeof value, "%02X ", s.rom.at(16 * r + k));
-            text += value;
+            pc::append_hex_byte(text, s.rom.at(16 * r + k));
+            text += ' ';
         }
         text += "|\r\n";
     }
