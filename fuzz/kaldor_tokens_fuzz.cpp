@@ -4,13 +4,13 @@
 // without a command that changes a value (WRITE, MODIFY, GENERATE, REBOOT) changes nothing.
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "fuzz/harness.h"
 #include "kaldor/kaldor.h"
+#include "pc/text.h"
 
 namespace {
 
@@ -21,9 +21,7 @@ constexpr std::array<std::string_view, 4> kChangingCommands = {"WRITE", "MODIFY"
 bool is_changing_command(const std::string& word) {
     const std::string_view seen(word.c_str());
     return std::ranges::any_of(kChangingCommands, [&](std::string_view token) {
-        return std::ranges::equal(seen, token, [](char a, char b) {
-            return std::toupper(static_cast<unsigned char>(a)) == b;
-        });
+        return pc::equal_ignoring_case(seen, token);
     });
 }
 
