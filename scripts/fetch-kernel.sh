@@ -5,6 +5,11 @@
 set -euo pipefail
 dir=${1:?usage: fetch-kernel.sh DIR}
 [ -f "$dir/vmlinuz" ] && exit 0
+# The kernel is downloaded by name from apt's package lists; an image built with its packages
+# already installed often has its lists cleaned.
+if ! apt-cache show linux-image-cloud-amd64 >/dev/null 2>&1; then
+    if [ "$(id -u)" -eq 0 ]; then apt-get update -qq; else sudo apt-get update -qq; fi
+fi
 mkdir -p "$dir"
 work=$(mktemp -d "$dir/.fetch.XXXXXX")
 trap 'rm -rf "$work"' EXIT

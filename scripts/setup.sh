@@ -21,12 +21,6 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo_cmd env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" </dev/null >/dev/null
 fi
 [ "${1:-}" = --packages-only ] && exit 0
-# The kernel is downloaded by name from apt's package lists; an image built with its packages
-# already installed often has its lists cleaned.
-if [ ! -f build/default/hardware/kernel/vmlinuz ] &&
-   ! apt-cache show linux-image-cloud-amd64 >/dev/null 2>&1; then
-  $sudo_cmd apt-get update -qq
-fi
 scripts/fetch-kernel.sh build/default/hardware/kernel
 
 jobs=$(nproc)
