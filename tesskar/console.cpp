@@ -104,9 +104,4 @@ void print_hex(pc::Pc& pc, std::span<const uint8_t> bytes) {
     pc.print(pc::hex_text(bytes));
 }
 
-void print_byte(pc::Pc& pc, uint8_t byte) {
-    const char c = static_cast<char>(byte);
-    pc.print(std::string_view(&c, 1));
-}
-
 }  // namespace tesskar

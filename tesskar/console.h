@@ -46,6 +46,5 @@ void print_raw(pc::Pc& pc, std::string_view bytes);
 void print_raw(pc::Pc& pc, std::span<const uint8_t> bytes);
 // Bytes as two upper-case hexadecimal digits each.
 void print_hex(pc::Pc& pc, std::span<const uint8_t> bytes);
-void print_byte(pc::Pc& pc, uint8_t byte);
 
 }  // namespace tesskar

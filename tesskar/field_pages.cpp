@@ -456,7 +456,7 @@ void run_localization_page(pc::Pc& pc) {
     const auto cells = read_cells(pc, mr, ms, kLocModelLength);
     if (const auto at = find_localization(cells)) {
         print(pc, "\n          Node Locallization Code:LOC#");
-        for (int i = 1; i <= kLocCodeLength; ++i) print_byte(pc, cells[*at + i]);
+        print_raw(pc, std::span(cells).subspan(*at + 1, kLocCodeLength));
         print(pc, "\n\n          Press any key to return.....");
         read_key(pc);
         return;
