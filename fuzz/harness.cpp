@@ -128,7 +128,7 @@ const Profile& profile(std::string_view name) {
     auto it = profiles.find(name);
     if (it == profiles.end()) {
         Profile p{vnotebook::profile_image(name), {}};
-        p.properties = vnotebook::Machine::in_memory(p.image)->properties();
+        p.properties = p.image.properties.all();
         it = profiles.emplace(std::string(name), std::move(p)).first;
     }
     return it->second;
