@@ -44,16 +44,6 @@ struct HexNumber {
     std::string format() const;
 };
 
-// The typed value of a machine property. The machine keeps only values the registry took,
-// so BadInput here names a value that reached it some other way.
-template <typename T>
-T property_value(const Machine& machine, std::string_view key) {
-    const std::string text = machine.get(key);
-    const std::optional<T> v = T::parse(text);
-    if (!v) throw BadInput(std::string(key) + ": bad value '" + text + "'");
-    return *v;
-}
-
 // A value the property keeps as given, once valid says it may.
 template <bool (*valid)(std::string_view)>
 Canonical as_given(std::string_view text) {
@@ -80,6 +70,18 @@ std::pair<std::string, std::string> check_property(std::string_view key, std::st
 
 // The default of key, already canonical; throws BadInput for an unknown key.
 std::string property_default(std::string_view key);
+
+// The typed value of a property among properties as Machine::properties() gives them (a key
+// left out has its default). A machine keeps only values the registry took, so BadInput here
+// names a value that reached it some other way.
+template <typename T>
+T property_value(const std::map<std::string, std::string>& properties, std::string_view key) {
+    const auto it = properties.find(std::string(key));
+    const std::string text = it != properties.end() ? it->second : property_default(key);
+    const std::optional<T> v = T::parse(text);
+    if (!v) throw BadInput(std::string(key) + ": bad value '" + text + "'");
+    return *v;
+}
 
 // Property values as a machine keeps them: only those that differ from their defaults, keys
 // and values canonical.

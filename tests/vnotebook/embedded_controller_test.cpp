@@ -5,6 +5,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "pc/ports.h"
 #include "tests/support/case_name.h"
@@ -69,6 +74,60 @@ TEST(EmbeddedController, LatencyIsTheMachinesPollCount) {
     for (const char* latency : {"0", "1", "A"}) {
         Board b("default", {{"ec.latency", latency}});
         EXPECT_EQ(read_exchange(b, 0).polls, std::stoi(latency, nullptr, 16)) << latency;
+    }
+}
+
+// A machine whose properties were read once: its area answers, any property read fails.
+class PropertiesAlreadyRead final : public vnotebook::Machine {
+  public:
+    explicit PropertiesAlreadyRead(Machine& machine) : machine_(machine) {}
+    vnotebook::Area area() const override { return machine_.area(); }
+    void write_area(uint8_t offset, std::span<const uint8_t> bytes) override {
+        machine_.write_area(offset, bytes);
+    }
+    std::string get(std::string_view key) const override { return asked(key); }
+    void set(std::string_view key, std::string_view) override { asked(key); }
+    void set_all(const std::vector<std::pair<std::string, std::string>>&) override {
+        asked("set_all");
+    }
+    std::map<std::string, std::string> properties() const override {
+        asked("properties");
+        return {};
+    }
+    std::vector<uint8_t> blob(std::string_view name) const override { return machine_.blob(name); }
+    void set_blob(std::string_view name, std::span<const uint8_t> bytes) override {
+        machine_.set_blob(name, bytes);
+    }
+
+  private:
+    [[noreturn]] static std::string asked(std::string_view what) {
+        throw std::logic_error("the machine was asked again: " + std::string(what));
+    }
+    Machine& machine_;
+};
+
+// A board made from the properties a caller holds takes the controller's from them.
+TEST(EmbeddedController, BoardFromHeldPropertiesTakesTheControllersFromThem) {
+    struct Row {
+        const char* key;
+        const char* value;
+        int polls;
+        uint8_t status;
+    };
+    for (const Row& r :
+         {Row{"ec.latency", "5", 5, EC::kAccepted}, Row{"ec.fault", "status=05", 2, 0x05}}) {
+        SCOPED_TRACE(r.key);
+        const auto machine = vnotebook::Machine::in_memory();
+        machine->set(r.key, r.value);
+        PropertiesAlreadyRead held(*machine);
+        vnotebook::Board board(held, nullptr, machine->properties());
+        board.out8(pc::ports::kEcCommand, EC::kWriteByte);
+        board.out8(pc::ports::kEcData, 0x10);
+        board.out8(pc::ports::kEcData, 0x77);
+        int polls = 0;
+        while (polls < kPollBound && !(board.in8(pc::ports::kEcCommand) & EC::kOutputFull)) ++polls;
+        EXPECT_EQ(polls, r.polls);
+        EXPECT_EQ(board.in8(pc::ports::kEcData), r.status);
     }
 }
 
