@@ -5,6 +5,7 @@
 #include <string>
 
 #include "pc/cp437.h"
+#include "pc/forwarding_host.h"
 #include "terminal/screen_text.h"
 #include "terminal/text_on_terminal.h"
 
@@ -12,31 +13,24 @@ namespace terminal {
 
 namespace {
 
-class WatchedScript final : public pc::Host {
+class WatchedScript final : public pc::ForwardingHost {
   public:
     WatchedScript(std::unique_ptr<pc::Host> scripted, bool utf8)
-        : scripted_(std::move(scripted)), utf8_(utf8) {}
+        : ForwardingHost(*scripted), scripted_(std::move(scripted)), utf8_(utf8) {}
 
-    std::vector<uint16_t> type_ahead() override { return scripted_->type_ahead(); }
-    std::optional<uint16_t> poll_key() override { return scripted_->poll_key(); }
-    std::optional<uint16_t> wait_key(const pc::Screen& screen) override {
-        return scripted_->wait_key(screen);
-    }
     void screen_mode_entered() override {
         screen_used_ = true;
-        scripted_->screen_mode_entered();
+        ForwardingHost::screen_mode_entered();
     }
     void console_text(std::string_view text) override;
     void bell() override { std::cout << '\a' << std::flush; }
     void program_exit(const pc::Screen& screen, int status) override;
 
-    std::istream& in() override { return scripted_->in(); }
-    std::ostream& out() override { return scripted_->out(); }
     // Held while the picture is not yet on the terminal, so a message is not left above it.
-    std::ostream& err() override { return screen_used_ ? held_err_ : scripted_->err(); }
+    std::ostream& err() override { return screen_used_ ? held_err_ : ForwardingHost::err(); }
 
   private:
-    std::unique_ptr<pc::Host> scripted_;
+    std::unique_ptr<pc::Host> scripted_;  // the host forwarded to, owned
     bool utf8_;
     bool screen_used_ = false;
     bool line_open_ = false;  // the streamed text ended inside a line
@@ -52,11 +46,11 @@ void WatchedScript::console_text(std::string_view text) {
 }
 
 void WatchedScript::program_exit(const pc::Screen& screen, int status) {
-    scripted_->program_exit(screen, status);
+    ForwardingHost::program_exit(screen, status);
     if (!screen_used_) return;
     if (line_open_) std::cout << '\n';
     std::cout << screen_text(screen, utf8_) << std::flush;
-    scripted_->err() << held_err_.str() << std::flush;
+    ForwardingHost::err() << held_err_.str() << std::flush;
 }
 
 }  // namespace

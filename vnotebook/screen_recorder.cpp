@@ -6,12 +6,12 @@ namespace vnotebook {
 
 std::optional<uint16_t> ScreenRecorder::wait_key(const pc::Screen& screen) {
     frames_ << format_frame(screen, ++frame_, FrameEvent::wait) << std::flush;
-    return host_.wait_key(screen);
+    return ForwardingHost::wait_key(screen);
 }
 
 void ScreenRecorder::program_exit(const pc::Screen& screen, int status) {
     frames_ << format_frame(screen, ++frame_, FrameEvent::exit) << std::flush;
-    host_.program_exit(screen, status);
+    ForwardingHost::program_exit(screen, status);
 }
 
 }  // namespace vnotebook

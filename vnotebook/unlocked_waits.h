@@ -6,34 +6,21 @@
 #include <functional>
 #include <utility>
 
-#include "pc/hardware.h"
+#include "pc/forwarding_host.h"
 
 namespace vnotebook {
 
-class UnlockedWaits final : public pc::Host {
+class UnlockedWaits final : public pc::ForwardingHost {
   public:
     UnlockedWaits(pc::Host& host, std::function<void()> let_go)
-        : host_(host), let_go_(std::move(let_go)) {}
+        : ForwardingHost(host), let_go_(std::move(let_go)) {}
 
-    std::vector<uint16_t> type_ahead() override { return host_.type_ahead(); }
-    std::optional<uint16_t> poll_key() override { return host_.poll_key(); }
     std::optional<uint16_t> wait_key(const pc::Screen& screen) override {
         let_go_();
-        return host_.wait_key(screen);
+        return ForwardingHost::wait_key(screen);
     }
-    void screen_mode_entered() override { host_.screen_mode_entered(); }
-    void console_text(std::string_view text) override { host_.console_text(text); }
-    void bell() override { host_.bell(); }
-    void program_exit(const pc::Screen& screen, int status) override {
-        host_.program_exit(screen, status);
-    }
-
-    std::istream& in() override { return host_.in(); }
-    std::ostream& out() override { return host_.out(); }
-    std::ostream& err() override { return host_.err(); }
 
   private:
-    pc::Host& host_;
     std::function<void()> let_go_;
 };
 
