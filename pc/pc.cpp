@@ -218,25 +218,27 @@ void Pc::printf(const char* format, ...) {
     va_end(args);
 }
 
-// Formatted once into a line's worth of stack, by the platform's own formatter where it takes
-// the format; only a longer text is formatted again into a string of its length. The length
-// reported keeps any NUL a "%c" produced: it is a cell like any other.
+// Formatted once, by the platform's own formatter where it takes the format. The text keeps
+// any NUL a "%c" produced: it is a cell like any other.
 void Pc::vprintf(const char* format, va_list args) {
-    std::array<char, 256> line;
-    if (const std::optional<size_t> n = format_printf(line.data(), line.size(), format, args)) {
-        if (*n > 0) print(std::string_view(line.data(), *n));
+    FormattedText text;
+    if (format_printf(text, format, args)) {
+        if (!text.view().empty()) print(text.view());
         return;
     }
+    // A conversion the C library formats: into a line of stack, or, when the text is longer,
+    // again into a string of its length.
+    std::array<char, 256> line;
     va_list again;
     va_copy(again, args);
     const int n = std::vsnprintf(line.data(), line.size(), format, args);
     if (n > 0 && static_cast<size_t>(n) < line.size()) {
         print(std::string_view(line.data(), static_cast<size_t>(n)));
     } else if (n > 0) {
-        std::string text(static_cast<size_t>(n) + 1, '\0');
-        std::vsnprintf(text.data(), text.size(), format, again);
-        text.resize(static_cast<size_t>(n));
-        print(text);
+        std::string long_text(static_cast<size_t>(n) + 1, '\0');
+        std::vsnprintf(long_text.data(), long_text.size(), format, again);
+        long_text.resize(static_cast<size_t>(n));
+        print(long_text);
     }
     va_end(again);
 }

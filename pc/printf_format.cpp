@@ -1,5 +1,6 @@
 #include "pc/printf_format.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -14,40 +15,6 @@ struct Directive {
     int width = 0;
     int precision = -1;  // -1: none
     char conversion = 0;
-};
-
-// The formatted text so far; full once a piece did not fit, and then it takes no more.
-class Output {
-  public:
-    Output(char* out, size_t size) : at_(out), end_(out + size) {}
-
-    void put(const char* text, size_t n) {
-        if (n > static_cast<size_t>(end_ - at_)) return overflow();
-        for (size_t i = 0; i < n; ++i) at_[i] = text[i];
-        at_ += n;
-    }
-    void put_char(char c) {
-        if (at_ == end_) return overflow();
-        *at_++ = c;
-    }
-    void fill(char c, int n) {
-        if (n <= 0) return;
-        if (static_cast<size_t>(n) > static_cast<size_t>(end_ - at_)) return overflow();
-        std::memset(at_, c, static_cast<size_t>(n));
-        at_ += n;
-    }
-    bool overflowed() const { return overflowed_; }
-    char* at() const { return at_; }
-
-  private:
-    void overflow() {
-        overflowed_ = true;
-        at_ = end_;
-    }
-
-    char* at_;
-    char* end_;
-    bool overflowed_ = false;
 };
 
 // A width or precision: digits, or '*' taken from the arguments.
@@ -95,16 +62,17 @@ bool read_directive(const char*& f, va_list& args, Directive& s) {
     }
 }
 
-void pad(Output& out, const Directive& s, std::string_view sign, std::string_view body) {
+void pad(FormattedText& out, const Directive& s, std::string_view sign, std::string_view body) {
     const int padding = s.width - static_cast<int>(sign.size() + body.size());
-    if (!s.left && !s.zero) out.fill(' ', padding);
+    const size_t fill = static_cast<size_t>(std::max(padding, 0));
+    if (!s.left && !s.zero) out.fill(' ', fill);
     out.put(sign.data(), sign.size());
-    if (!s.left && s.zero) out.fill('0', padding);
+    if (!s.left && s.zero) out.fill('0', fill);
     out.put(body.data(), body.size());
-    if (s.left) out.fill(' ', padding);
+    if (s.left) out.fill(' ', fill);
 }
 
-void put_number(Output& out, const Directive& s, va_list& args) {
+void put_number(FormattedText& out, const Directive& s, va_list& args) {
     uint64_t magnitude;
     std::string_view sign;
     if (s.conversion == 'd' || s.conversion == 'i') {
@@ -128,7 +96,7 @@ void put_number(Output& out, const Directive& s, va_list& args) {
 }
 
 // False for a null string.
-bool put_conversion(Output& out, const Directive& s, va_list& args) {
+bool put_conversion(FormattedText& out, const Directive& s, va_list& args) {
     switch (s.conversion) {
         case '%': out.put("%", 1); return true;
         case 'c': {
@@ -148,30 +116,45 @@ bool put_conversion(Output& out, const Directive& s, va_list& args) {
     }
 }
 
-bool format_all(Output& out, const char* f, va_list& args) {
-    while (*f) {
-        if (*f != '%') {
-            out.put_char(*f++);
-            continue;
-        }
-        ++f;
-        Directive directive;
-        if (!read_directive(f, args, directive) || !put_conversion(out, directive, args))
-            return false;
-    }
-    return !out.overflowed();
-}
-
 }  // namespace
 
-std::optional<size_t> format_printf(char* out, size_t size, const char* format, va_list args) {
-    Output o(out, size);
+char* FormattedText::room(size_t n) {
+    if (!on_heap_ && length_ + n > line_.size()) {
+        long_.assign(line_.data(), length_);
+        on_heap_ = true;
+    }
+    if (!on_heap_) return line_.data() + length_;
+    long_.resize(length_ + n);
+    return long_.data() + length_;
+}
+
+void FormattedText::put(const char* text, size_t n) {
+    if (n == 0) return;
+    std::memcpy(room(n), text, n);
+    length_ += n;
+}
+
+void FormattedText::fill(char c, size_t n) {
+    if (n == 0) return;
+    std::memset(room(n), c, n);
+    length_ += n;
+}
+
+bool format_printf(FormattedText& out, const char* format, va_list args) {
     va_list taken;
     va_copy(taken, args);
-    const bool done = format_all(o, format, taken);
+    bool done = true;
+    for (const char* f = format; *f && done;) {
+        const char* literal = f;
+        while (*f && *f != '%') ++f;
+        out.put(literal, static_cast<size_t>(f - literal));
+        if (!*f) break;
+        ++f;
+        Directive directive;
+        done = read_directive(f, taken, directive) && put_conversion(out, directive, taken);
+    }
     va_end(taken);
-    if (!done) return std::nullopt;
-    return static_cast<size_t>(o.at() - out);
+    return done;
 }
 
 }  // namespace pc

@@ -8,23 +8,22 @@
 
 namespace {
 
-std::optional<std::string> ours(size_t size, const char* format, ...) {
-    std::string out(size, '\0');
+std::optional<std::string> ours(const char* format, ...) {
+    pc::FormattedText out;
     va_list args;
     va_start(args, format);
-    const std::optional<size_t> n = pc::format_printf(out.data(), out.size(), format, args);
+    const bool done = pc::format_printf(out, format, args);
     va_end(args);
-    if (!n) return std::nullopt;
-    out.resize(*n);
-    return out;
+    if (!done) return std::nullopt;
+    return std::string(out.view());
 }
 
 template <typename... Args>
 void expect_as_the_c_library(const char* format, Args... args) {
-    char theirs[512];
-    const int n = std::snprintf(theirs, sizeof theirs, format, args...);
-    EXPECT_EQ(ours(sizeof theirs, format, args...), std::string(theirs, static_cast<size_t>(n)))
-        << format;
+    std::string theirs(std::snprintf(nullptr, 0, format, args...) + 1, '\0');
+    const int n = std::snprintf(theirs.data(), theirs.size(), format, args...);
+    theirs.resize(static_cast<size_t>(n));
+    EXPECT_EQ(ours(format, args...), theirs) << format;
 }
 
 TEST(PrintfFormat, FormatsAsTheCLibraryDoes) {
@@ -42,22 +41,31 @@ TEST(PrintfFormat, FormatsAsTheCLibraryDoes) {
 
 // What it does not take is left to the C library: the caller formats those itself.
 TEST(PrintfFormat, DeclinesWhatItDoesNotTake) {
-    EXPECT_EQ(ours(64, "%5.2f", 1.5), std::nullopt);
-    EXPECT_EQ(ours(64, "%ld", 5L), std::nullopt);
-    EXPECT_EQ(ours(64, "%02zX", size_t{5}), std::nullopt);
-    EXPECT_EQ(ours(64, "%p", static_cast<void*>(nullptr)), std::nullopt);
-    EXPECT_EQ(ours(64, "%s", static_cast<const char*>(nullptr)), std::nullopt);
-    EXPECT_EQ(ours(64, "%.3d", 5), std::nullopt);
-    EXPECT_EQ(ours(64, "%05s", "x"), std::nullopt);
-    EXPECT_EQ(ours(64, "ends in %"), std::nullopt);
+    EXPECT_EQ(ours("%5.2f", 1.5), std::nullopt);
+    EXPECT_EQ(ours("%ld", 5L), std::nullopt);
+    EXPECT_EQ(ours("%02zX", size_t{5}), std::nullopt);
+    EXPECT_EQ(ours("%p", static_cast<void*>(nullptr)), std::nullopt);
+    EXPECT_EQ(ours("%s", static_cast<const char*>(nullptr)), std::nullopt);
+    EXPECT_EQ(ours("%.3d", 5), std::nullopt);
+    EXPECT_EQ(ours("%05s", "x"), std::nullopt);
+    EXPECT_EQ(ours("ends in %"), std::nullopt);
 }
 
-TEST(PrintfFormat, ATextLongerThanTheBufferIsDeclinedOneThatFillsItIsNot) {
-    EXPECT_EQ(ours(8, "%s", "12345678"), "12345678");
-    EXPECT_EQ(ours(8, "%s", "123456789"), std::nullopt);
-    EXPECT_EQ(ours(8, "%9d", 1), std::nullopt);
-    EXPECT_EQ(ours(8, "12345678"), "12345678");
-    EXPECT_EQ(ours(8, "123456789"), std::nullopt);
+// A text longer than a line goes on growing past it, whatever piece (a literal, a value, its
+// padding) crosses the line's end or the heap's.
+TEST(PrintfFormat, TextsPastALineAreFormattedWhole) {
+    const std::string a255(255, 'a'), b256(256, 'b'), c257(257, 'c'), d2000(2000, 'd');
+    const std::string literal300 = std::string(300, 'L') + " %d";
+    expect_as_the_c_library("%s", a255.c_str());
+    expect_as_the_c_library("%s", b256.c_str());
+    expect_as_the_c_library("%s", c257.c_str());
+    expect_as_the_c_library("%s|", b256.c_str());
+    expect_as_the_c_library(literal300.c_str(), 42);
+    expect_as_the_c_library("%s%c%c%02X", a255.c_str(), 'x', 0, 0x1F);
+    expect_as_the_c_library("%s%300d|%-300s|%0300X", "head", -7, "left", 0xABCu);
+    expect_as_the_c_library("%*s%*d", 255, "r", 2, 5);
+    expect_as_the_c_library("%s%s%s%.1500s", d2000.c_str(), c257.c_str(), d2000.c_str(),
+                            d2000.c_str());
 }
 
 }  // namespace
