@@ -4,7 +4,6 @@
 #include <string>
 #include <string_view>
 
-#include "terminal/capabilities.h"
 #include "terminal/curses_library.h"
 
 namespace terminal {
@@ -64,7 +63,8 @@ int screen_end_row(const ErasePlan& plan) {
     return kRows;
 }
 
-EraseStrokes::EraseStrokes(FILE* terminal) : terminal_(terminal) {
+EraseStrokes::EraseStrokes(FILE* terminal, const TerminalStrings& strings)
+    : terminal_(terminal), strings_(strings) {
     pending().clear();
     getyx(*loaded_curses().curscr, home_row_, home_col_);
 }
@@ -74,9 +74,9 @@ void EraseStrokes::clear() {
     c.vid_puts(A_NORMAL, 0, nullptr, to_pending);
     // Pair 0 is white on black, but curses writes its colours only when it clears the screen
     // itself: written here, so that the clear is in black.
-    put(c.tiparm(capability("setaf").c_str(), COLOR_WHITE));
-    put(c.tiparm(capability("setab").c_str(), COLOR_BLACK));
-    put(capability("clear").c_str());
+    put(c.tiparm(strings_.setaf.c_str(), COLOR_WHITE));
+    put(c.tiparm(strings_.setab.c_str(), COLOR_BLACK));
+    put(strings_.clear.c_str());
     for (int row = 0; row < getmaxy(*c.curscr); ++row) record_blanks(row, 0, 0);
     // Else curses clears it again, a cell at a time.
     for (WINDOW* w : {*c.stdscr, *c.curscr, *c.newscr}) c.clearok(w, FALSE);
@@ -95,7 +95,7 @@ std::array<int, pc::Screen::kRows> EraseStrokes::erase(const ErasePlan& plan) {
     }
     const Curses& c = loaded_curses();
     if (pending().empty()) return erased;
-    put(c.tiparm(capability("cup").c_str(), home_row_, home_col_));
+    put(c.tiparm(strings_.cup.c_str(), home_row_, home_col_));
     c.wmove(*c.curscr, home_row_, home_col_);
     std::fwrite(pending().data(), 1, pending().size(), terminal_);
     std::fflush(terminal_);
@@ -105,9 +105,9 @@ std::array<int, pc::Screen::kRows> EraseStrokes::erase(const ErasePlan& plan) {
 
 void EraseStrokes::erase_from(int row, int col, short pair, bool to_screen_end) {
     const Curses& c = loaded_curses();
-    put(c.tiparm(capability("cup").c_str(), row, col));
+    put(c.tiparm(strings_.cup.c_str(), row, col));
     c.vid_puts(A_NORMAL, pair, nullptr, to_pending);
-    put(capability(to_screen_end ? "ed" : "el").c_str());
+    put((to_screen_end ? strings_.ed : strings_.el).c_str());
     const int last = to_screen_end ? getmaxy(*c.curscr) - 1 : row;
     for (int r = row; r <= last; ++r) record_blanks(r, r == row ? col : 0, pair);
 }

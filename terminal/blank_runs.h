@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "pc/screen.h"
+#include "terminal/capabilities.h"
 
 namespace terminal {
 
@@ -41,7 +42,8 @@ int screen_end_row(const ErasePlan& plan);
 // are set through it) and the cursor is put back where curses last left it.
 class EraseStrokes {
   public:
-    explicit EraseStrokes(FILE* terminal);  // after a refresh, with curses' output all written
+    // After a refresh, with curses' output all written; strings: the terminal's.
+    EraseStrokes(FILE* terminal, const TerminalStrings& strings);
     // The whole terminal, in white on black (colour pair 0).
     void clear();
     // Writes the plan's erases after any clear; per row, the column from which the terminal
@@ -54,6 +56,7 @@ class EraseStrokes {
     void record_blanks(int row, int col, short pair);
 
     FILE* terminal_;
+    const TerminalStrings& strings_;
     int home_row_, home_col_;  // where curses takes the cursor to be
 };
 

@@ -28,4 +28,9 @@ std::string capability(const char* name) {
     return s;
 }
 
+TerminalStrings terminal_strings() {
+    return {capability("cup"),   capability("el"),    capability("ed"),
+            capability("clear"), capability("setaf"), capability("setab")};
+}
+
 }  // namespace terminal

@@ -13,4 +13,11 @@ std::string why_screen_cannot_show(int fd);
 // A string capability of the terminal curses has loaded; empty when it has none.
 std::string capability(const char* name);
 
+// The capabilities the painter writes itself, looked up once when curses has loaded the
+// terminal: a lookup searches the description's names one by one.
+struct TerminalStrings {
+    std::string cup, el, ed, clear, setaf, setab;
+};
+TerminalStrings terminal_strings();
+
 }  // namespace terminal

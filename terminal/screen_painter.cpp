@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "pc/cp437.h"
-#include "terminal/capabilities.h"
 #include "terminal/curses_library.h"
 
 namespace terminal {
@@ -81,12 +80,13 @@ ScreenPainter::ScreenPainter(bool utf8) : utf8_(utf8), pairs_(kCombinations, 0) 
 
 void ScreenPainter::start(FILE* terminal) {
     terminal_ = terminal;
+    strings_ = terminal_strings();
     const Curses& c = loaded_curses();
     if (!c.has_colors() || c.start_color() == ERR) return;
     colours_ = *c.colors;
     valid_ = false;
-    erases_ = colours_ >= 8 && c.tigetflag("bce") <= 0 && !capability("el").empty() &&
-              !capability("ed").empty() && !capability("clear").empty() &&
+    erases_ = colours_ >= 8 && c.tigetflag("bce") <= 0 && !strings_.el.empty() &&
+              !strings_.ed.empty() && !strings_.clear.empty() &&
               erases_in_background_unannounced(std::getenv("TERM"), std::getenv("TMUX"),
                                                std::getenv("STY"));
     if (!erases_) return;
@@ -142,7 +142,7 @@ void ScreenPainter::paint_cells(const pc::Screen& screen) {
 // Every cell from an erased run's start is drawn again, so that curses paints those the erase
 // did not leave as wanted and its own copy of the screen is the picture again.
 std::array<int, pc::Screen::kRows> ScreenPainter::erase_blank_runs(const pc::Screen& screen) {
-    EraseStrokes strokes(terminal_);
+    EraseStrokes strokes(terminal_, strings_);
     if (!valid_) {
         strokes.clear();
         loaded_curses().erase();  // the screen curses draws from: blank like the terminal

@@ -10,6 +10,7 @@
 
 #include "pc/screen.h"
 #include "terminal/blank_runs.h"
+#include "terminal/capabilities.h"
 
 namespace terminal {
 
@@ -52,10 +53,11 @@ class ScreenPainter {
     bool utf8_;
     FILE* terminal_ = nullptr;
     int colours_ = 0;
-    bool erases_ = false;     // blank runs are erased by this painter, not painted by curses
-    bool valid_ = false;      // drawn_ is what the terminal shows
-    bool too_small_ = false;  // the terminal shows the size message
-    bool blink_ = true;       // the blink setting drawn_ was painted with
+    TerminalStrings strings_;  // of the terminal curses runs on
+    bool erases_ = false;      // blank runs are erased by this painter, not painted by curses
+    bool valid_ = false;       // drawn_ is what the terminal shows
+    bool too_small_ = false;   // the terminal shows the size message
+    bool blink_ = true;        // the blink setting drawn_ was painted with
     std::array<pc::Cell, pc::Screen::kRows * pc::Screen::kCols> drawn_{};
     std::vector<short> pairs_;  // colour pair per fg/bg combination, 0 = not made yet
     short next_pair_ = 1;

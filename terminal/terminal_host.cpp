@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <iostream>
@@ -41,6 +42,17 @@ Input as_input(std::optional<uint16_t> code) {
     return code ? Input{Input::key, *code} : Input{Input::ignored};
 }
 
+// The screen's characters: all that a picture left behind as text shows of it.
+using ScreenChars = std::array<uint8_t, pc::Screen::kRows * pc::Screen::kCols>;
+
+ScreenChars chars_of(const pc::Screen& screen) {
+    ScreenChars chars;
+    for (int r = 0; r < pc::Screen::kRows; ++r)
+        for (int c = 0; c < pc::Screen::kCols; ++c)
+            chars[r * pc::Screen::kCols + c] = screen.cell(r, c).ch;
+    return chars;
+}
+
 // The person's terminal. With tty, standard output goes elsewhere: the screen is shown and the
 // keys are read on tty, and console text goes to standard output as plain text, as it does
 // whenever standard output is not a terminal.
@@ -65,6 +77,7 @@ class TerminalHost final : public pc::Host {
     bool start_curses();
     void stop_curses();
     void paint(const pc::Screen& screen);
+    void keep_picture(const pc::Screen& screen);
     Input read(bool wait);
     Input after_escape();
     int terminal_fd() const { return tty_ ? fileno(tty_.get()) : STDOUT_FILENO; }
@@ -79,7 +92,11 @@ class TerminalHost final : public pc::Host {
     ScreenPainter painter_;
     std::optional<SignalGuard> guard_;
     SCREEN* curses_ = nullptr;
+    bool picture_goes_away_ = false;  // giving the terminal back leaves the alternate screen
     std::optional<uint64_t> painted_version_;
+    // What the guard's picture was made from; made again only once it changed.
+    bool picture_current_ = false;
+    ScreenChars pictured_{};
 };
 
 bool TerminalHost::start_curses() {
@@ -93,6 +110,8 @@ bool TerminalHost::start_curses() {
         return false;
     }
     guard_->arm();
+    picture_goes_away_ = !capability("rmcup").empty();
+    picture_current_ = false;
     c.cbreak();  // Ctrl-C still interrupts
     c.noecho();
     c.nonl();
@@ -118,7 +137,16 @@ void TerminalHost::paint(const pc::Screen& screen) {
     if (painted_version_ == screen.version()) return;
     painter_.paint(screen);
     painted_version_ = screen.version();
-    if (guard_) guard_->leave_behind(left_behind(screen, !capability("rmcup").empty()));
+    if (guard_) keep_picture(screen);
+}
+
+// A change of colours or of the cursor alone leaves the picture as it was.
+void TerminalHost::keep_picture(const pc::Screen& screen) {
+    const ScreenChars chars = chars_of(screen);
+    if (picture_current_ && chars == pictured_) return;
+    guard_->leave_behind(left_behind(screen, picture_goes_away_));
+    pictured_ = chars;
+    picture_current_ = true;
 }
 
 Input TerminalHost::read(bool wait) {
@@ -193,6 +221,7 @@ std::optional<uint16_t> TerminalHost::wait_key(const pc::Screen& screen) {
 void TerminalHost::screen_mode_entered() {
     screen_used_ = true;
     held_text_.clear();
+    picture_current_ = false;
     start_curses();
 }
 
@@ -214,6 +243,7 @@ void TerminalHost::console_text(std::string_view text) {
     const std::string shown = pc::cp437::stream_text(text, utf8_);
     if (curses_) {
         held_text_ += shown;
+        picture_current_ = false;
         return;
     }
     std::cout << shown << std::flush;
@@ -247,7 +277,7 @@ std::string TerminalHost::left_behind(const pc::Screen& screen, bool picture_goe
 }
 
 void TerminalHost::program_exit(const pc::Screen& screen, int) {
-    const bool picture_goes_away = curses_ && !capability("rmcup").empty();
+    const bool picture_goes_away = curses_ && picture_goes_away_;
     stop_curses();
     std::cout.flush();
     to_terminal(left_behind(screen, picture_goes_away));

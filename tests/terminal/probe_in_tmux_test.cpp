@@ -196,6 +196,34 @@ TEST_F(ProbeInTmux, ASignalLeavesTheTerminalAsItWasWithTheLastScreen) {
     }
 }
 
+// The picture a signal leaves is the screen as it last stood, not as it was first shown.
+TEST_F(ProbeInTmux, ASignalAfterTheScreenChangedLeavesItAsItStands) {
+    TmuxSession& t = start("menu", 80, 25, "trap true TERM; ");
+    expect_menu(t, "0", "0000");
+    t.type("1");
+    expect_menu(t, "1", "0231");
+    t.type("A");
+    expect_menu(t, "1", "1E41");
+    ASSERT_EQ(kill(probe_pid(t), SIGTERM), 0);
+    ASSERT_NE(t.wait_for_text("[exit 143]"), -1);
+    const std::vector<std::string> left = {"BEFORE",
+                                           "streamed line",
+                                           "PROBE MENU",
+                                           "",
+                                           "1) count",
+                                           "Esc) quit",
+                                           "",
+                                           "count 1",
+                                           "key 1E41",
+                                           "",
+                                           "╔══╗ │█░",
+                                           "CCCCCCCCCC",
+                                           "vnotebook: the program was interrupted (SIGTERM)"};
+    const auto shown = t.capture();  // then the shell's own word on the signal, if any
+    ASSERT_GT(shown.size(), left.size());
+    EXPECT_EQ(std::vector(shown.begin(), shown.begin() + static_cast<long>(left.size())), left);
+}
+
 // A terminal that cannot hold the screen gets the text a redirected run would show, then
 // one line naming TERM at the first key wait: never a blank pane.
 TEST_F(ProbeInTmux, ATerminalThatCannotShowTheScreenIsNamedAtTheFirstKeyWait) {
