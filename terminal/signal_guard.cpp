@@ -4,7 +4,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -27,11 +26,8 @@ constexpr std::array<GuardedSignal, 5> kGuardedSignals = {{
     {SIGABRT, "vnotebook: the program was interrupted (SIGABRT)\n"},
 }};
 
-// 25 rows of 80 glyphs of up to three UTF-8 bytes, their line ends and a streamed line.
-constexpr size_t kPictureBytes = 8192;
-
 struct Picture {
-    char text[kPictureBytes]{};
+    char text[SignalGuard::kPictureBytes]{};
     size_t length = 0;
 };
 
@@ -54,6 +50,11 @@ void append_capability(const char* name) {
     if (guard.reset_length + s.size() > sizeof guard.reset) return;
     std::memcpy(guard.reset + guard.reset_length, s.data(), s.size());
     guard.reset_length += s.size();
+}
+
+// A UTF-8 byte inside a character, not its first.
+bool is_continuation(char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
 }
 
 void write_all(const char* data, size_t length) {
@@ -105,7 +106,11 @@ void SignalGuard::arm() {
 void SignalGuard::leave_behind(std::string_view text) {
     const sig_atomic_t next = 1 - guard.current_picture;
     Picture& picture = guard.pictures[next];
-    picture.length = std::min(text.size(), sizeof picture.text);
+    if (text.size() > sizeof picture.text) {
+        text.remove_prefix(text.size() - sizeof picture.text);
+        while (!text.empty() && is_continuation(text.front())) text.remove_prefix(1);
+    }
+    picture.length = text.size();
     std::memcpy(picture.text, text.data(), picture.length);
     guard.current_picture = next;
 }

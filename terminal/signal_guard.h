@@ -5,6 +5,7 @@
 // as it would have.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace terminal {
@@ -16,8 +17,12 @@ class SignalGuard {
     explicit SignalGuard(int fd);
     // Once curses has loaded the terminal description: the strings that undo its modes.
     void arm();
-    // What to leave on the terminal after its modes are undone: the last picture as text.
+    // What to leave on the terminal after its modes are undone: the last picture as text. Of
+    // a longer text the end is kept (the screen, nearest the cursor), cut where a character
+    // starts.
     void leave_behind(std::string_view text);
+    // 25 rows of 80 glyphs of up to three UTF-8 bytes, their line ends and a streamed line.
+    static constexpr size_t kPictureBytes = 8192;
     ~SignalGuard();
     SignalGuard(const SignalGuard&) = delete;
     SignalGuard& operator=(const SignalGuard&) = delete;
