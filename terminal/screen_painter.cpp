@@ -76,7 +76,18 @@ CellStyle style_for(uint8_t attr, bool blink_enabled, int colours) {
     return s;
 }
 
-ScreenPainter::ScreenPainter(bool utf8) : utf8_(utf8), pairs_(kCombinations, 0) {}
+ScreenPainter::ScreenPainter(bool utf8) : pairs_(kCombinations, 0) {
+    for (int ch = 0; ch < 256; ++ch)
+        glyphs_[ch] = utf8 ? static_cast<wchar_t>(pc::cp437::to_unicode(static_cast<uint8_t>(ch)))
+                           : static_cast<wchar_t>(pc::cp437::to_ascii(static_cast<uint8_t>(ch)));
+    take_looks(blink_);
+}
+
+void ScreenPainter::take_looks(bool blink_enabled) {
+    blink_ = blink_enabled;
+    for (int attr = 0; attr < 256; ++attr)
+        looks_[attr] = style_for(static_cast<uint8_t>(attr), blink_, colours_);
+}
 
 void ScreenPainter::start(FILE* terminal) {
     terminal_ = terminal;
@@ -84,6 +95,7 @@ void ScreenPainter::start(FILE* terminal) {
     const Curses& c = loaded_curses();
     if (!c.has_colors() || c.start_color() == ERR) return;
     colours_ = *c.colors;
+    take_looks(blink_);
     valid_ = false;
     erases_ = colours_ >= 8 && c.tigetflag("bce") <= 0 && !strings_.el.empty() &&
               !strings_.ed.empty() && !strings_.clear.empty() &&
@@ -123,7 +135,7 @@ void ScreenPainter::paint_cells(const pc::Screen& screen) {
     if (too_small_ || screen.blink() != blink_) valid_ = false;
     if (too_small_) loaded_curses().erase();
     too_small_ = false;
-    blink_ = screen.blink();
+    if (screen.blink() != blink_) take_looks(screen.blink());
     std::array<int, pc::Screen::kRows> erased;
     erased.fill(pc::Screen::kCols);
     if (erases_) erased = erase_blank_runs(screen);
@@ -132,7 +144,7 @@ void ScreenPainter::paint_cells(const pc::Screen& screen) {
             pc::Cell& shown = drawn_[r * pc::Screen::kCols + c];
             const pc::Cell cell = screen.cell(r, c);
             if (valid_ && c < erased[r] && shown == cell) continue;
-            draw_cell(r, c, cell, blink_);
+            draw_cell(r, c, cell);
             shown = cell;
         }
     }
@@ -154,29 +166,20 @@ std::array<int, pc::Screen::kRows> ScreenPainter::erase_blank_runs(const pc::Scr
     return strokes.erase(plan);
 }
 
-// The erase takes the look of the row's last cell, when that is a blank.
+// The erase takes the look of the row's last cell, when that is a blank in a plain colour;
+// it leaves as wanted the blanks that look the same.
 RowErase ScreenPainter::row_erase(const pc::Screen& screen, int row) {
     const pc::Cell last = screen.cell(row, pc::Screen::kCols - 1);
-    const CellStyle look = style_for(last.attr, blink_, colours_);
-    if (!erases_like(last, look)) return {};
+    const CellStyle& look = looks_[last.attr];
+    const bool plain = look.fg == COLOR_WHITE && !look.bold && !look.blink && !look.reverse;
+    if (!plain || glyphs_[last.ch] != L' ') return {};
     RowCells changed, left;
     for (int c = 0; c < pc::Screen::kCols; ++c) {
         const pc::Cell cell = screen.cell(row, c);
         changed[c] = drawn_[row * pc::Screen::kCols + c] != cell;
-        left[c] = erases_like(cell, look);
+        left[c] = glyphs_[cell.ch] == L' ' && (cell.attr == last.attr || looks_[cell.attr] == look);
     }
     return {erase_start(changed, left, kEraseCost), pair_for(look), left.all()};
-}
-
-// Whether an erase in the look erased leaves cell as it is drawn: a blank in a plain colour.
-bool ScreenPainter::erases_like(pc::Cell cell, const CellStyle& erased) const {
-    return glyph(cell.ch) == L' ' && style_for(cell.attr, blink_, colours_) == erased &&
-           erased.fg == COLOR_WHITE && !erased.bold && !erased.blink && !erased.reverse;
-}
-
-wchar_t ScreenPainter::glyph(uint8_t ch) const {
-    return utf8_ ? static_cast<wchar_t>(pc::cp437::to_unicode(ch))
-                 : static_cast<wchar_t>(pc::cp437::to_ascii(ch));
 }
 
 void ScreenPainter::paint_too_small(int rows, int cols) {
@@ -198,13 +201,13 @@ void ScreenPainter::paint_too_small(int rows, int cols) {
     cursor_visibility_ = 0;
 }
 
-void ScreenPainter::draw_cell(int row, int col, pc::Cell cell, bool blink_enabled) {
-    const CellStyle style = style_for(cell.attr, blink_enabled, colours_);
+void ScreenPainter::draw_cell(int row, int col, pc::Cell cell) {
+    const CellStyle& style = looks_[cell.attr];
     attr_t attrs = A_NORMAL;
     if (style.bold) attrs |= A_BOLD;
     if (style.blink) attrs |= A_BLINK;
     if (style.reverse) attrs |= A_REVERSE;
-    const wchar_t text[2] = {glyph(cell.ch), L'\0'};
+    const wchar_t text[2] = {glyphs_[cell.ch], L'\0'};
     const Curses& c = loaded_curses();
     cchar_t cc;
     c.setcchar(&cc, text, attrs, pair_for(style), nullptr);

@@ -43,14 +43,13 @@ class ScreenPainter {
     // Per row, the column from which the terminal now shows an erased run; kCols for none.
     std::array<int, pc::Screen::kRows> erase_blank_runs(const pc::Screen& screen);
     RowErase row_erase(const pc::Screen& screen, int row);
-    bool erases_like(pc::Cell cell, const CellStyle& erased) const;
-    wchar_t glyph(uint8_t ch) const;
     void paint_too_small(int rows, int cols);
-    void draw_cell(int row, int col, pc::Cell cell, bool blink_enabled);
+    void draw_cell(int row, int col, pc::Cell cell);
+    void take_looks(bool blink_enabled);
     short pair_for(const CellStyle& style);
     void show_cursor(const pc::Screen& screen);
 
-    bool utf8_;
+    std::array<wchar_t, 256> glyphs_;  // of every character, as this terminal shows it
     FILE* terminal_ = nullptr;
     int colours_ = 0;
     TerminalStrings strings_;  // of the terminal curses runs on
@@ -58,6 +57,7 @@ class ScreenPainter {
     bool valid_ = false;       // drawn_ is what the terminal shows
     bool too_small_ = false;   // the terminal shows the size message
     bool blink_ = true;        // the blink setting drawn_ was painted with
+    std::array<CellStyle, 256> looks_;  // of every attribute, under blink_ and colours_
     std::array<pc::Cell, pc::Screen::kRows * pc::Screen::kCols> drawn_{};
     std::vector<short> pairs_;  // colour pair per fg/bg combination, 0 = not made yet
     short next_pair_ = 1;
