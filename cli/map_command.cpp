@@ -1,14 +1,13 @@
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
+#include <cerrno>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 #include "cli/commands.h"
 #include "cli/tool_maps.h"
 #include "pc/hex_text.h"
-#include "vnotebook/durable_file.h"
+#include "pc/safe_file.h"
 #include "vnotebook/machine_store.h"
 
 namespace cli {
@@ -56,21 +55,17 @@ std::string map_json(const AreaMap& map, const vnotebook::Area& area) {
            "\n";
 }
 
-// Written whole or not at all, and only over a regular file or a new name: a link, a device or
-// a FIFO is someone else's and refused. Standard output, named as a file, is where the user
-// wants the picture: it is written through.
+// Written whole or not at all, and only over a regular file or a new name (as the tools write
+// theirs): a link, a device or a FIFO is someone else's and refused. Standard output, named as
+// a file, is where the user wants the picture: it is written through.
 void write_picture(const std::string& path, const std::string& svg, std::ostream& out) {
     if (path == "/dev/stdout") {
         out << svg;
         return;
     }
-    const std::filesystem::path p(path);
-    if (!p.has_filename()) throw BadInput("cannot write " + path + ": not a file name");
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-        throw BadInput("cannot write " + path + ": not a regular file");
-    const std::string dir = p.has_parent_path() ? p.parent_path().string() : ".";
-    vnotebook::replace_file(dir, p.filename().string(), svg);
+    if (pc::replace_file(path.c_str(), svg) != pc::ReplaceStatus::ok)
+        throw BadInput("cannot write " + path + ": " +
+                       (errno != 0 ? std::strerror(errno) : "not a regular file"));
 }
 
 }  // namespace

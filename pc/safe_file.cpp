@@ -77,6 +77,19 @@ InputFile read_input_file(const char* path, size_t cap) {
     return in;
 }
 
+bool write_out(int fd) {
+    constexpr unsigned kWaitForAll =
+        SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER;
+    if (::sync_file_range(fd, 0, 0, kWaitForAll) == 0) return true;
+    // The error a write-back met is reported once: a flush now would not see it again.
+    if (errno == EIO || errno == ENOSPC) return false;
+    return ::fdatasync(fd) == 0;
+}
+
+void start_write_out(int fd) {
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);  // only a head start: errors come later
+}
+
 std::FILE* open_input_stream(const char* path) {
     struct stat st {};
     const int fd = open_regular(path, st);
@@ -94,13 +107,20 @@ bool FileReplacement::open(const char* path) {
     discard();
     struct stat st {};
     const bool exists = ::lstat(path, &st) == 0;
-    if (exists ? !S_ISREG(st.st_mode) : errno != ENOENT) return false;
+    if (exists && !S_ISREG(st.st_mode)) {
+        errno = 0;
+        return false;
+    }
+    if (!exists && errno != ENOENT) return false;
     // A file the user may not write is not replaced behind the permission's back.
     if (exists && ::access(path, W_OK) != 0) return false;
     path_ = path;
     const std::string dir = directory_of(path_);
     const std::string base = path_.substr(path_.rfind('/') + 1);
-    if (base.empty()) return false;
+    if (base.empty()) {
+        errno = 0;
+        return false;
+    }
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
         temp_ = dir + "/." + base + "." + std::to_string(::getpid()) + "." +
                 std::to_string(attempt) + ".new";
@@ -135,24 +155,27 @@ bool FileReplacement::write(std::span<const uint8_t> bytes) {
 
 bool FileReplacement::commit() {
     if (fd_ < 0) return false;
-    bool ok = !failed_ && ::fsync(fd_) == 0;
-    ok = ::close(fd_) == 0 && ok;
-    fd_ = -1;
-    ok = ok && ::rename(temp_.c_str(), path_.c_str()) == 0;
-    if (!ok) {
+    if (failed_ || !write_out(fd_) || ::rename(temp_.c_str(), path_.c_str()) != 0) {
         discard();
         return false;
     }
     temp_.clear();
+    // The rename is made: the file's flush commits it, and the directory's then finds it done.
+    int reason = ::fsync(fd_) == 0 ? 0 : errno;
+    if (::close(fd_) != 0 && reason == 0) reason = errno;
+    fd_ = -1;
     sync_directory(directory_of(path_));
-    return true;
+    errno = reason;
+    return reason == 0;
 }
 
 void FileReplacement::discard() {
+    const int saved = errno;  // the reason a caller is told
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     if (!temp_.empty()) ::unlink(temp_.c_str());
     temp_.clear();
+    errno = saved;
 }
 
 ReplaceStatus replace_file(const char* path, std::string_view bytes) {

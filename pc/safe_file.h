@@ -2,6 +2,12 @@
 // without blocking on a FIFO and never past what its format can hold; an output replaces
 // the old file by a finished temporary beside it, so a failed write leaves the old one whole,
 // and never writes through a symlink or into a device.
+//
+// A replacement costs one journal commit: the temporary's bytes are written out before the
+// rename, and the file and then its directory are flushed after it. The first flush commits
+// the rename with everything before it; the second finds its change committed. A crash before
+// that commit leaves the old file, one after it the new one whole, because a journal commits
+// metadata in order and the bytes were on the disk before the rename was made.
 #pragma once
 
 #include <sys/types.h>
@@ -31,6 +37,14 @@ InputFile read_input_file(const char* path, size_t cap);
 // every read itself; nullptr when it is no regular file.
 std::FILE* open_input_stream(const char* path);
 
+// Has the disk take an open file's bytes now: written out and their blocks allocated (in the
+// journal's running or an earlier transaction), with no commit waited for, so that a rename
+// made afterwards can reach the disk only with those bytes there. Where the file system cannot
+// write out a range, the file is flushed instead. False (errno set) when the bytes could not
+// be written. start_write_out only starts the writes, so that several files go out at once.
+[[nodiscard]] bool write_out(int fd);
+void start_write_out(int fd);
+
 // A file written whole or not at all.
 class FileReplacement {
   public:
@@ -40,12 +54,15 @@ class FileReplacement {
     ~FileReplacement();
 
     // Starts the temporary beside path. False when path is a symlink, anything but a regular
-    // file or a new name, a file this user may not write, or the directory takes no new file.
+    // file or a new name, a file this user may not write, or the directory takes no new file;
+    // errno is then the system's reason, or 0 when path is there and no regular file (or ends
+    // in no file name).
     [[nodiscard]] bool open(const char* path);
     [[nodiscard]] bool write(std::string_view bytes);
     [[nodiscard]] bool write(std::span<const uint8_t> bytes);
-    // Flushes the temporary and renames it over path; false (old file intact) when a write
-    // before failed or this does.
+    // Writes the temporary out, renames it over path and flushes it there; false (errno set)
+    // when a write before failed or this does. The old file is intact unless the rename was
+    // made: a flush that fails after it leaves the new file, not known to be on disk.
     [[nodiscard]] bool commit();
 
   private:
@@ -55,8 +72,8 @@ class FileReplacement {
     std::string path_, temp_;
 };
 
-// Replaces path with bytes: cannot_open as FileReplacement::open refuses, write_failed (the
-// old file intact) when a write or the rename fails.
+// Replaces path with bytes: cannot_open as FileReplacement::open refuses, write_failed when a
+// write, the rename or the flush fails (errno set by either).
 enum class ReplaceStatus { ok, cannot_open, write_failed };
 ReplaceStatus replace_file(const char* path, std::string_view bytes);
 

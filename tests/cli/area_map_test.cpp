@@ -392,11 +392,15 @@ TEST_P(MapRefusals, ExitTwoWithOneLineAndNoFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MapRefusals,
-    testing::Values(MapRefusal{{"map", "--tool", "kaldor"},
-                               "valid: tesskar, dovel, dovel14, kordu)"},
-                    MapRefusal{{"map", "--color=sometimes"}, "\"sometimes\""},
-                    MapRefusal{{"map", "--svg", "no/such/dir/m.svg"}, "cannot write"},
-                    MapRefusal{{"map", "--svg", "."}, "cannot write"}),
+    testing::Values(
+        MapRefusal{{"map", "--tool", "kaldor"}, "valid: tesskar, dovel, dovel14, kordu)"},
+        MapRefusal{{"map", "--color=sometimes"}, "\"sometimes\""},
+        MapRefusal{{"map", "--svg", "no/such/dir/m.svg"},
+                   "vnotebook: cannot write no/such/dir/m.svg: No such file or "
+                   "directory\n"},
+        MapRefusal{{"map", "--svg", "."}, "vnotebook: cannot write .: not a regular file\n"},
+        MapRefusal{{"map", "--svg", "machine/"},
+                   "vnotebook: cannot write machine/: not a regular file\n"}),
     [](const auto& info) { return rig::case_name(rig::words(info.param.args)); });
 
 }  // namespace
