@@ -127,7 +127,7 @@ bool diff(const std::string& dir, const std::string& name, bool as_json, std::os
     vnotebook::MachineDiff d;
     vnotebook::Area area{};
     m->inspect([&](const MachineFiles& now) {
-        d = vnotebook::diff_machines(vnotebook::snapshot_files(dir, since, now), now);
+        d = vnotebook::diff_machines(vnotebook::snapshot_files(dir, since, now).files, now);
         const std::string& bytes = now.at(std::string(vnotebook::kAreaFile));
         std::copy_n(bytes.begin(), std::min(bytes.size(), area.size()), area.begin());
     });

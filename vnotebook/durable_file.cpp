@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
 
+#include "pc/safe_file.h"
 #include "vnotebook/machine.h"
 
 namespace vnotebook {
@@ -84,6 +86,8 @@ std::optional<std::string> read_file(const std::string& path, size_t max_bytes) 
     }
 }
 
+namespace {
+
 void sync_file(int fd, const std::string& path) {
     if (::fsync(fd) != 0) fail_io("cannot flush", path);
     durable_step("fsync", path);
@@ -94,18 +98,25 @@ void sync_file_data(int fd, const std::string& path) {
     durable_step("fdatasync", path);
 }
 
-NewFiles::~NewFiles() = default;
+void sync_directory(const std::string& dir) {
+    Fd d(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (d.fd < 0 || ::fsync(d.fd) != 0) fail_io("cannot flush", dir);
+    durable_step("fsync-dir", dir);
+}
 
-void NewFiles::write(const std::string& path, std::string_view data) {
+}  // namespace
+
+DurableSet::~DurableSet() = default;
+
+void DurableSet::write(const std::string& path, std::string_view data) {
     auto f =
         std::make_unique<Fd>(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
     if (f->fd < 0 || !write_all(f->fd, data)) fail_io("cannot write", path);
-    files_.emplace_back(path, f->fd);
-    owned_.push_back(std::move(f));
+    files_.push_back({path, f->fd, std::move(f)});
 }
 
-std::string NewFiles::write_temporary(const std::string& dir, std::string_view name,
-                                      std::string_view data) {
+std::string DurableSet::write_temporary(const std::string& dir, std::string_view name,
+                                        std::string_view data) {
     std::string tmp = dir + "/." + std::string(name) + ".XXXXXX";
     auto f = std::make_unique<Fd>(::mkostemp(tmp.data(), O_CLOEXEC));
     const std::string path = dir + "/" + std::string(name);
@@ -114,68 +125,99 @@ std::string NewFiles::write_temporary(const std::string& dir, std::string_view n
         unlink_all({tmp});
         fail_io("cannot write", path);
     }
-    files_.emplace_back(tmp, f->fd);
-    owned_.push_back(std::move(f));
+    files_.push_back({tmp, f->fd, std::move(f)});
     return tmp;
 }
 
-void NewFiles::include(int fd, const std::string& path) {
-    files_.emplace_back(path, fd);
+bool DurableSet::add_existing(const std::string& path) {
+    auto f = std::make_unique<Fd>(open_regular(path, O_RDONLY));
+    if (f->fd < 0) return false;
+    files_.push_back({path, f->fd, std::move(f)});
+    return true;
 }
 
-void NewFiles::flush() {
-    // Only a hint to start the writes now; the fsync below is what is relied on.
-    for (const auto& [path, fd] : files_) ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-    for (const auto& [path, fd] : files_) sync_file(fd, path);
-    files_.clear();
-    owned_.clear();
+void DurableSet::include(int fd, const std::string& path) {
+    for (File& f : files_)
+        if (f.fd == fd) {
+            f.written_out = false;  // written to again
+            return;
+        }
+    files_.push_back({path, fd, nullptr});
 }
 
-void write_new_file(const std::string& path, std::string_view data) {
-    NewFiles f;
-    f.write(path, data);
-    f.flush();
+void DurableSet::exclude(int fd) {
+    std::erase_if(files_, [&](const File& f) { return f.fd == fd && !f.owned; });
 }
 
-void rename_file(const std::string& from, const std::string& to) {
+void DurableSet::leave(const std::string& path) {
+    std::erase_if(files_, [&](const File& f) { return f.path == path; });
+}
+
+void DurableSet::write_out() {
+    // Several files' writes are all started before the first is waited for.
+    if (std::ranges::count(files_, false, &File::written_out) > 1)
+        for (const File& f : files_)
+            if (!f.written_out) pc::start_write_out(f.fd);
+    for (File& f : files_) {
+        if (f.written_out) continue;
+        if (!pc::write_out(f.fd)) fail_io("cannot write", f.path);
+        f.written_out = true;
+        durable_step("write-out", f.path);
+    }
+}
+
+void DurableSet::rename(const std::string& from, const std::string& to) {
     if (::rename(from.c_str(), to.c_str()) != 0) fail_io("cannot put in place", to);
-    durable_step("rename", from + " " + to);
+    moved(from, to);
 }
 
-void replace_files_unsynced(const std::string& dir, const std::vector<NamedData>& files,
-                            NewFiles batch) {
+void DurableSet::moved(const std::string& from, const std::string& to) {
+    durable_step("rename", from + " " + to);
+    const std::string inside = from + "/";
+    for (File& f : files_) {
+        if (f.path == from)
+            f.path = to;
+        else if (f.path.starts_with(inside))
+            f.path = to + f.path.substr(from.size());
+    }
+}
+
+void DurableSet::directory(const std::string& dir) {
+    if (std::ranges::find(directories_, dir) == directories_.end()) directories_.push_back(dir);
+}
+
+void DurableSet::sync() {
+    for (const File& f : files_) {
+        if (f.owned)
+            sync_file(f.fd, f.path);
+        else
+            sync_file_data(f.fd, f.path);
+    }
+    for (const std::string& dir : directories_) sync_directory(dir);
+    files_.clear();
+    directories_.clear();
+}
+
+void replace_files(DurableSet& set, const std::string& dir, const std::vector<NamedData>& files) {
     std::vector<std::string> temporaries;  // written and not yet renamed
     try {
         for (const auto& [name, data] : files)
-            temporaries.push_back(batch.write_temporary(dir, name, data));
-        batch.flush();
+            temporaries.push_back(set.write_temporary(dir, name, data));
+        set.write_out();
     } catch (const BadInput&) {
         unlink_all(temporaries);
         throw;
     }
     for (size_t i = 0; i < files.size(); ++i) {
-        const std::string path = dir + "/" + files[i].first;
-        if (::rename(temporaries[i].c_str(), path.c_str()) != 0) {
+        try {
+            set.rename(temporaries[i], dir + "/" + files[i].first);
+        } catch (const BadInput&) {
+            for (size_t j = i; j < files.size(); ++j) set.leave(temporaries[j]);
             unlink_all({temporaries.begin() + static_cast<ptrdiff_t>(i), temporaries.end()});
-            fail_io("cannot write", path);
+            throw;
         }
-        durable_step("rename", temporaries[i] + " " + path);
     }
-}
-
-void replace_file_unsynced(const std::string& dir, std::string_view name, std::string_view data) {
-    replace_files_unsynced(dir, {{std::string(name), data}});
-}
-
-void replace_file(const std::string& dir, std::string_view name, std::string_view data) {
-    replace_file_unsynced(dir, name, data);
-    sync_directory(dir);
-}
-
-void sync_directory(const std::string& dir) {
-    Fd d(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (d.fd < 0 || ::fsync(d.fd) != 0) fail_io("cannot flush", dir);
-    durable_step("fsync-dir", dir);
+    set.directory(dir);
 }
 
 void make_new_directory(const std::string& dir) {

@@ -1,11 +1,11 @@
-// Whole-file reads and writes that survive a crash: a file is replaced by renaming a finished,
-// flushed temporary file over it, and a file read is a regular file of bounded size, opened so
-// that a FIFO or a device never blocks. Failures throw BadInput naming the path and the
-// system's reason.
+// Whole-file reads and writes that survive a crash: a file is replaced by renaming a finished
+// temporary file over it, written out first and flushed after (DurableSet), and a file read is
+// a regular file of bounded size, opened so that a FIFO or a device never blocks. Failures
+// throw BadInput naming the path and the system's reason.
 //
-// Every step that makes data durable (a file flushed, a rename, a directory flushed, a lock
-// released) is reported to the step observer, if one is set, so that tests can check their
-// order without a crash.
+// Every step that makes data durable (a file written out, a rename, a file or a directory
+// flushed, a lock released) is reported to the step observer, if one is set, so that tests
+// can check their order without a crash.
 #pragma once
 
 #include <cstddef>
@@ -30,8 +30,8 @@ struct Fd {
 
 [[noreturn]] void fail_io(const std::string& what, const std::string& path);
 
-// "fsync PATH", "fdatasync PATH", "rename FROM TO", "fsync-dir DIR", "unlock DIR": one call per
-// step, in order.
+// "write-out PATH", "rename FROM TO", "fsync PATH", "fdatasync PATH", "fsync-dir DIR",
+// "unlock DIR": one call per step, in order.
 using StepObserver = std::function<void(const std::string& step)>;
 // Sets the observer (nullptr: none) and returns the one it replaces.
 StepObserver observe_durable_steps(StepObserver observer);
@@ -45,59 +45,68 @@ int open_regular(const std::string& path, int flags);
 // or holds more than max_bytes.
 std::optional<std::string> read_file(const std::string& path, size_t max_bytes);
 
-// Flushes an open file to disk.
-void sync_file(int fd, const std::string& path);
-// Flushes an open file's bytes, and its size only when that changed: for bytes overwritten in
-// place, which need no journal commit for the file's times.
-void sync_file_data(int fd, const std::string& path);
-
-// Files written together and flushed together. The disk is asked to take every file's bytes
-// before the first flush is waited on, so the flushes share one journal commit instead of
-// one each. A file not flushed when the set ends is closed and left where it is.
-class NewFiles {
+// Files made durable together, in one journal commit. Each is written whole, then written
+// out (its bytes on the disk and its blocks allocated, with no commit waited for), and only
+// then renamed into place; sync() flushes each file where it now is, then each directory
+// named. The first flush commits everything up to and including the renames, and the later
+// ones find their changes committed. A crash before that commit leaves the old names (the new
+// bytes perhaps on the disk, unnamed), and one after it everything new: a journal commits
+// metadata in order, and the bytes were written before any rename was made. Files the set
+// still holds when it ends are closed and left where they are.
+class DurableSet {
   public:
-    NewFiles() = default;
-    NewFiles(NewFiles&&) = default;
-    NewFiles(const NewFiles&) = delete;
-    NewFiles& operator=(const NewFiles&) = delete;
-    ~NewFiles();
+    DurableSet() = default;
+    DurableSet(DurableSet&&) = default;
+    DurableSet& operator=(DurableSet&&) = default;
+    DurableSet(const DurableSet&) = delete;
+    DurableSet& operator=(const DurableSet&) = delete;
+    ~DurableSet();
 
     // Creates path (which must not exist) with data.
     void write(const std::string& path, std::string_view data);
     // A new temporary file beside dir/name with data; returns its path.
     std::string write_temporary(const std::string& dir, std::string_view name,
                                 std::string_view data);
-    // A file the caller keeps open and wrote itself, flushed with the set.
+    // A file that is there already, written out and flushed with the set; false when it is
+    // missing.
+    bool add_existing(const std::string& path);
+    // A file the caller overwrote in place and keeps open until the set is synced or leaves it
+    // (exclude): flushed by fdatasync, as its size and place do not change.
     void include(int fd, const std::string& path);
-    // Every file written so far on disk, in the order written; an empty set afterwards.
-    void flush();
+    void exclude(int fd);
+    // A file written out that needs no flush (it is removed once the set is in place).
+    void leave(const std::string& path);
+
+    // Writes out every file not written out since it was written or included.
+    void write_out();
+    // Renames from over to, once from (a file of the set, or a directory holding some) is
+    // written out; the set's files are then flushed where they now are. moved: the caller made
+    // such a rename itself.
+    void rename(const std::string& from, const std::string& to);
+    void moved(const std::string& from, const std::string& to);
+    // A directory whose entries changed: flushed by sync(), after the files.
+    void directory(const std::string& dir);
+    // Flushes each file and then each directory; an empty set afterwards.
+    void sync();
 
   private:
-    std::vector<std::pair<std::string, int>> files_;
-    std::vector<std::unique_ptr<Fd>> owned_;
+    struct File {
+        std::string path;
+        int fd;
+        std::unique_ptr<Fd> owned;  // empty for a file the caller keeps open
+        bool written_out = false;
+    };
+    File& add(std::string path, int fd, bool owned);
+
+    std::vector<File> files_;
+    std::vector<std::string> directories_;
 };
 
-// Creates path (which must not exist) with data, flushed to disk.
-void write_new_file(const std::string& path, std::string_view data);
-
-// Replaces dir/name whole: a temporary file beside it, flushed, renamed over it, and the
-// directory flushed so the rename itself survives a crash.
-void replace_file(const std::string& dir, std::string_view name, std::string_view data);
-// The same without flushing the directory: the caller does that (sync_directory) before
-// anyone else may look, and may rename several files first.
-void replace_file_unsynced(const std::string& dir, std::string_view name, std::string_view data);
-// Replaces several files of dir, each whole: every temporary is written and flushed first,
-// then they are renamed in the order given. The directory is not flushed. Files already in
-// the batch are flushed with the temporaries.
+// Replaces several files of dir in set, each whole: every temporary is written, then written
+// out with the rest of the set, then they are renamed in the order given, and dir is named
+// for the set's flush. Temporaries not renamed are removed when this fails.
 using NamedData = std::pair<std::string, std::string_view>;
-void replace_files_unsynced(const std::string& dir, const std::vector<NamedData>& files,
-                            NewFiles batch = {});
-
-// Renames from over to; BadInput on failure.
-void rename_file(const std::string& from, const std::string& to);
-
-// Flushes a directory's entries (after creating, renaming or removing in it).
-void sync_directory(const std::string& dir);
+void replace_files(DurableSet& set, const std::string& dir, const std::vector<NamedData>& files);
 
 // Makes dir, which must not exist yet.
 void make_new_directory(const std::string& dir);

@@ -325,7 +325,7 @@ MachineFiles image_files(std::string_view profile, const MachineImage& image) {
         {std::string(kSettingsFile), settings_json({std::string(profile), image.properties, {}})}};
 }
 
-void check_machine_files(const MachineFiles& files, const std::string& where) {
+CheckedFiles check_machine_files(MachineFiles files, const std::string& where) {
     auto area = files.find(std::string(kAreaFile));
     if (area == files.end()) throw BadInput(where + ": area.bin missing");
     if (area->second.size() != Area().size())
@@ -333,10 +333,11 @@ void check_machine_files(const MachineFiles& files, const std::string& where) {
                        " bytes, expected 256");
     auto settings = files.find(std::string(kSettingsFile));
     if (settings == files.end()) throw BadInput(where + ": machine.json missing");
-    parse_machine_settings(settings->second, where + "/machine.json");
+    MachineSettings s = parse_machine_settings(settings->second, where + "/machine.json");
     for (const auto& [name, data] : files)
         if (!machine_file_name(name))
             throw BadInput(where + ": \"" + name + "\" is not a file of a machine");
+    return {std::move(files), std::move(s)};
 }
 
 // ---------------------------------------------------------------------------------------
@@ -401,6 +402,7 @@ int MachineDirectory::lock_fd() const {
     lock_ = std::make_unique<Fd>(fd);
     lock_forks_ = forks_seen;
     held_ = Held::none;
+    unflushed_ = DurableSet();  // a parent's writes are the parent's to flush
     return fd;
 }
 
@@ -420,7 +422,7 @@ void MachineDirectory::acquire(bool exclusive) const {
 
 // What was written through the file let go is the replaced or remade file's business now.
 void MachineDirectory::forget_area() const {
-    area_written_ = false;
+    if (area_file_) unflushed_.exclude(area_file_->fd);
     area_file_.reset();
     area_writable_ = false;
     area_.reset();
@@ -430,8 +432,8 @@ void MachineDirectory::unlock() const {
     if (held_ == Held::none) return;
     if (lock_->fd >= 0) ::flock(lock_->fd, LOCK_UN);
     held_ = Held::none;
-    directory_changed_ = false;
     forget_area();
+    unflushed_ = DurableSet();
     settings_current_ = false;
     durable_step("unlock", dir_);
 }
@@ -439,9 +441,7 @@ void MachineDirectory::unlock() const {
 void MachineDirectory::release() const {
     if (held_ == Held::none || lock_forks_ != forks_seen) return;
     try {
-        // Its bytes were overwritten in place; its size never changes.
-        if (area_written_) sync_file_data(area_file_->fd, file(kAreaFile));
-        if (directory_changed_) sync_directory(dir_);
+        unflushed_.sync();
     } catch (...) {
         unlock();
         throw;
@@ -486,14 +486,14 @@ std::unique_ptr<MachineDirectory> MachineDirectory::create(const std::string& di
 }
 
 std::unique_ptr<MachineDirectory> MachineDirectory::create(const std::string& dir,
-                                                           const MachineFiles& files) {
-    check_machine_files(files, dir);
+                                                           MachineFiles files) {
+    CheckedFiles checked = check_machine_files(std::move(files), dir);
     std::unique_ptr<MachineDirectory> m(new MachineDirectory(make_directory(dir), false));
     Access access(*m, true);
     m->finish_replacement();
     remove_orphans(dir);
     // The state it was made in, for diffs and restores.
-    m->put_files(files, kOriginSnapshot);
+    m->put_files(std::move(checked), kOriginSnapshot);
     access.done();
     return m;
 }
@@ -545,14 +545,10 @@ void MachineDirectory::write_settings(const Settings& s,
     settings_current_ = true;
 }
 
-// Area bytes written in place under this lock go to disk in the same flush.
+// Area bytes written in place under this lock are in the set already: they are written out
+// with the new files, before any of them is renamed.
 void MachineDirectory::replace_files(const std::vector<NamedData>& files) const {
-    NewFiles batch;
-    const bool with_area = area_written_ && area_file_;
-    if (with_area) batch.include(area_file_->fd, file(kAreaFile));
-    replace_files_unsynced(dir_, files, std::move(batch));
-    if (with_area) area_written_ = false;
-    directory_changed_ = true;
+    vnotebook::replace_files(unflushed_, dir_, files);
 }
 
 // area.bin stays open while the lock is held; to write, it is opened for writing, and never
@@ -630,16 +626,16 @@ bool holds(const std::string& path, const std::string& check) {
 
 // Stages the whole set and commits it by its list of names; from then on the replacement
 // is carried through, if not now then by the next open. The new machine.json names the blobs
-// of the set; those the machine has and the set lacks are removed.
-void MachineDirectory::put_files(MachineFiles files, std::string_view snapshot) const {
-    check_machine_files(files, dir_);
-    Settings next = parse_machine_settings(files.at(std::string(kSettingsFile)), dir_);
+// of the set; those the machine has and the set lacks are removed. The caller finished any
+// replacement before, under the lock it holds, so no stage is left.
+void MachineDirectory::put_files(CheckedFiles next, std::string_view snapshot) const {
+    MachineFiles& files = next.files;
     std::set<std::string> blobs;
     for (const auto& [name, data] : files)
         if (auto b = blob_of(name)) blobs.insert(*b);
-    if (next.blobs != blobs) {
-        next.blobs = blobs;
-        files[std::string(kSettingsFile)] = settings_json(next);
+    if (next.settings.blobs != blobs) {
+        next.settings.blobs = blobs;
+        files[std::string(kSettingsFile)] = settings_json(next.settings);
     }
     std::set<std::string> had;
     try {
@@ -647,70 +643,95 @@ void MachineDirectory::put_files(MachineFiles files, std::string_view snapshot) 
     } catch (const BadInput&) {  // a machine.json that does not load names nothing
     }
     const std::string stage = file(kStaging);
-    std::error_code ec;
-    fs::remove_all(stage, ec);
+    const std::string commit = stage + "/" + std::string(kCommit);
     make_new_directory(stage);
+    DurableSet set;
     std::optional<PendingSnapshot> saved;
+    Replacement r;
     try {
-        // The files, their list and the snapshot go to disk together: once they and their
-        // names are there, the set is committed.
-        NewFiles batch;
-        if (!snapshot.empty()) saved.emplace(dir_, snapshot, files, batch);
+        if (!snapshot.empty()) saved.emplace(dir_, snapshot, files, set);
         std::string list;
         for (const auto& [name, data] : files) {
-            batch.write(stage + "/" + name, data);
+            set.write(stage + "/" + name, data);
             list += name + " " + size_and_sum(data) + "\n";
+            r.put.push_back(name);
         }
         for (const std::string& b : had)
-            if (!blobs.contains(b)) list += "-" + b + std::string(kBlobSuffix) + "\n";
+            if (!blobs.contains(b)) {
+                r.remove.push_back(b + std::string(kBlobSuffix));
+                list += "-" + r.remove.back() + "\n";
+            }
         list += std::string(kEndMark) + "\n";
-        batch.write(stage + "/" + std::string(kCommit), list);
-        batch.flush();
-        sync_directory(stage);
-        if (saved) saved->put_in_place();
+        set.write(commit, list);
+        // Everything is written out before the first rename, so a rename that reaches the
+        // disk finds the list and every file it names there: the set is committed.
+        set.write_out();
+        set.leave(commit);  // removed once the set is in place
+        if (saved) saved->put_in_place(set);
     } catch (...) {
+        std::error_code ec;
         fs::remove_all(stage, ec);
         throw;
     }
-    finish_replacement(false);
-    if (saved) saved->sync();
+    carry_out(std::move(r), set);
+    set.sync();
+    ::unlink(commit.c_str());
+    ::rmdir(stage.c_str());
 }
 
-void MachineDirectory::finish_replacement(bool check) const {
+// The commit list of the stage, when it was finished and every file it names is whole, in the
+// stage or already put in place.
+std::optional<MachineDirectory::Replacement> MachineDirectory::committed_replacement() const {
     const std::string stage = file(kStaging);
-    std::error_code ec;
+    auto list = read_file(stage + "/" + std::string(kCommit), kMaxSettingsBytes);
+    if (!list) return std::nullopt;
+    Replacement r;
+    std::istringstream lines(*list);
+    bool committed = false, whole = true;
+    for (std::string line; std::getline(lines, line);) {
+        committed = line == kEndMark;
+        const std::string n = line.substr(0, line.find(' '));
+        if (n.starts_with('-') && blob_of(n.substr(1))) r.remove.push_back(n.substr(1));
+        if (!machine_file_name(n)) continue;
+        r.put.push_back(n);
+        const std::string sum = n.size() < line.size() ? line.substr(n.size() + 1) : "";
+        whole = whole && (sum.empty() || holds(stage + "/" + n, sum) || holds(file(n), sum));
+    }
+    if (!committed || !whole) return std::nullopt;
+    return r;
+}
+
+void MachineDirectory::finish_replacement() const {
+    const std::string stage = file(kStaging);
     if (!fs::exists(stage)) return;
-    std::vector<std::string> put, remove;
-    bool committed = false;
-    if (auto list = read_file(stage + "/" + std::string(kCommit), kMaxSettingsBytes)) {
-        std::istringstream lines(*list);
-        bool whole = true;
-        for (std::string line; std::getline(lines, line);) {
-            committed = line == kEndMark;
-            const std::string n = line.substr(0, line.find(' '));
-            if (n.starts_with('-') && blob_of(n.substr(1))) remove.push_back(n.substr(1));
-            if (!machine_file_name(n)) continue;
-            put.push_back(n);
-            const std::string sum = n.size() < line.size() ? line.substr(n.size() + 1) : "";
-            whole = whole &&
-                    (!check || sum.empty() || holds(stage + "/" + n, sum) || holds(file(n), sum));
-        }
-        committed = committed && whole;
+    std::error_code ec;
+    if (std::optional<Replacement> r = committed_replacement()) {
+        // The run cut short may have left its files only in memory: those still staged are
+        // written out before they are renamed, and those it put in place are flushed too.
+        DurableSet set;
+        std::erase_if(r->put, [&](const std::string& n) {
+            const bool staged = set.add_existing(stage + "/" + n);
+            if (!staged) set.add_existing(file(n));
+            return !staged;
+        });
+        set.write_out();
+        carry_out(std::move(*r), set);
+        set.sync();
     }
-    if (!committed) {  // the old files stand
-        fs::remove_all(stage, ec);
-        return;
-    }
+    fs::remove_all(stage, ec);  // without a commit, the old files stand
+}
+
+void MachineDirectory::carry_out(Replacement r, DurableSet& set) const {
     // machine.json marks a finished machine, so it goes last.
-    std::stable_partition(put.begin(), put.end(),
+    std::stable_partition(r.put.begin(), r.put.end(),
                           [](const std::string& n) { return n != kSettingsFile; });
     forget_area();
     settings_current_ = false;
-    for (const std::string& n : put)
-        if (fs::exists(stage + "/" + n)) rename_file(stage + "/" + n, file(n));
-    for (const std::string& n : remove) fs::remove(file(n), ec);
-    sync_directory(dir_);
-    fs::remove_all(stage, ec);
+    const std::string stage = file(kStaging);
+    for (const std::string& n : r.put) set.rename(stage + "/" + n, file(n));
+    std::error_code ec;
+    for (const std::string& n : r.remove) fs::remove(file(n), ec);
+    set.directory(dir_);
 }
 
 std::string MachineDirectory::profile() const {
@@ -749,7 +770,7 @@ void MachineDirectory::write_area(uint8_t offset, std::span<const uint8_t> bytes
         if (n >= 0) errno = EIO;
         fail_io("cannot write", file(kAreaFile));
     }
-    area_written_ = true;
+    unflushed_.include(fd, file(kAreaFile));
     std::copy(bytes.begin(), bytes.end(), area_->begin() + offset);
     access.done();
 }
@@ -781,10 +802,10 @@ void MachineDirectory::inspect(const std::function<void(const MachineFiles&)>& f
 }
 
 void MachineDirectory::transact(
-    const std::function<std::optional<MachineFiles>(const MachineFiles&)>& fn) {
+    const std::function<std::optional<CheckedFiles>(const MachineFiles&)>& fn) {
     Access access(*this, true);
     finish_replacement();
-    if (auto replacement = fn(read_files())) put_files(*replacement);
+    if (auto replacement = fn(read_files())) put_files(std::move(*replacement));
     access.done();
 }
 

@@ -13,13 +13,14 @@
 //                 until it waits for a key
 //   snapshots/    saved copies of the machine (see snapshot.h)
 // Durability: area bytes are written in place (one write for the bytes of one store, never
-// torn by a killed process); machine.json and blobs are replaced whole (temporary file,
-// fsync, rename), the temporaries of one change flushed together with the area bytes stored
-// before them. Before the lock is let go, area.bin (fdatasync: its size never changes) and the
-// directory are flushed, so nothing another process can see is lost by a crash. Replacing
-// all the files at once (a restore) stages the new set in .restore/ with a list of their
-// names, sizes and checksums, flushed with them; a replacement cut short is completed on the
-// next open when every file the list names is whole, else discarded.
+// torn by a killed process); machine.json and blobs are replaced whole (a temporary file
+// written out, with the area bytes stored before it, then renamed). Before the lock is let go,
+// what was written under it is flushed in one journal commit (DurableSet): each replaced file,
+// area.bin (fdatasync: its size never changes), then the directory, so nothing another
+// process can see is lost by a crash. Replacing all the files at once (a restore) stages the
+// new set in .restore/ with a list of their names, sizes and checksums, written out with them
+// before the first is renamed; a replacement cut short is completed on the next open when
+// every file the list names is whole, else discarded.
 // Only the files named above are the machine's: nothing else in the directory is removed,
 // and a directory holding other files is never taken for a new machine.
 #pragma once
@@ -72,9 +73,14 @@ MachineFiles profile_files(std::string_view profile);
 // The files of a machine with this area and these properties, made from the profile named.
 MachineFiles image_files(std::string_view profile, const MachineImage& image);
 
+// Files that make a machine, with the settings their machine.json holds.
+struct CheckedFiles {
+    MachineFiles files;
+    MachineSettings settings;
+};
 // BadInput (naming where) unless files make a machine: an area.bin of 256 bytes, a
 // machine.json that parses, and otherwise only blobs NAME.bin with good names.
-void check_machine_files(const MachineFiles& files, const std::string& where);
+CheckedFiles check_machine_files(MachineFiles files, const std::string& where);
 
 // Throws std::out_of_range unless count bytes from offset lie inside the area.
 void check_area_range(size_t offset, size_t count);
@@ -97,8 +103,7 @@ class MachineDirectory : public Machine {
                                                     std::string_view profile);
     // Makes dir anew from the files of a machine (checked first: nothing changes when they
     // do not make one).
-    static std::unique_ptr<MachineDirectory> create(const std::string& dir,
-                                                    const MachineFiles& files);
+    static std::unique_ptr<MachineDirectory> create(const std::string& dir, MachineFiles files);
 
     ~MachineDirectory() override;
 
@@ -119,7 +124,7 @@ class MachineDirectory : public Machine {
     // (its snapshots). Files fn returns become the machine's, all or none: each is put in
     // place and every blob not among them removed. The lock is not re-entrant: fn must not
     // call the machine's other members.
-    void transact(const std::function<std::optional<MachineFiles>(const MachineFiles&)>& fn);
+    void transact(const std::function<std::optional<CheckedFiles>(const MachineFiles&)>& fn);
 
     Area area() const override;
     uint8_t area_byte(uint8_t offset) const override;
@@ -134,6 +139,10 @@ class MachineDirectory : public Machine {
     using Settings = MachineSettings;
     enum class Held { none, shared, exclusive };
     class Access;
+    // The files a replacement puts in place from the stage, and the blobs it removes.
+    struct Replacement {
+        std::vector<std::string> put, remove;
+    };
     MachineDirectory(std::string dir, bool keep_lock);
 
     void acquire(bool exclusive) const;
@@ -141,20 +150,23 @@ class MachineDirectory : public Machine {
     void forget_area() const;
     // Each under a lock the caller holds (the exclusive one where they write).
     const Settings& read_settings() const;
-    // Replaces machine.json, then the files given (flushed with it, renamed after it).
+    // Replaces machine.json, then the files given (written out with it, renamed after it).
     void write_settings(const Settings& s, const std::vector<NamedData>& after = {}) const;
-    // Replaces files of the machine whole (replace_files_unsynced).
+    // Replaces files of the machine whole, to be flushed before the lock is let go.
     void replace_files(const std::vector<NamedData>& files) const;
     int area_fd(bool to_write) const;
     const Area& read_area() const;
     MachineFiles read_files() const;
     void repair(std::string_view profile) const;
     void make_missing_files(std::string_view profile) const;
-    // With a snapshot name, the files are saved as that snapshot too, in the same flushes.
-    void put_files(MachineFiles files, std::string_view snapshot = {}) const;
-    // A replacement cut short is completed when committed, else discarded; with check, the
-    // files its list names are read to see that they reached the disk whole.
-    void finish_replacement(bool check = true) const;
+    // With a snapshot name, the files are saved as that snapshot too, in the same commit.
+    void put_files(CheckedFiles next, std::string_view snapshot = {}) const;
+    // A replacement cut short is completed when committed and every file its list names
+    // reached the disk whole, else discarded.
+    void finish_replacement() const;
+    std::optional<Replacement> committed_replacement() const;
+    // Renames the staged files into place in set, machine.json last, and removes the blobs.
+    void carry_out(Replacement r, DurableSet& set) const;
     std::string file(std::string_view name) const { return dir_ + "/" + std::string(name); }
 
     int lock_fd() const;
@@ -166,8 +178,7 @@ class MachineDirectory : public Machine {
     mutable std::unique_ptr<Fd> lock_;
     mutable unsigned lock_forks_ = 0;  // the forks seen when the lock file was opened
     mutable Held held_ = Held::none;
-    mutable bool area_written_ = false;
-    mutable bool directory_changed_ = false;
+    mutable DurableSet unflushed_;
     // area.bin open and as read under the lock held.
     mutable std::unique_ptr<Fd> area_file_;
     mutable bool area_writable_ = false;

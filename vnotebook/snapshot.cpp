@@ -1,10 +1,12 @@
 #include "vnotebook/snapshot.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
@@ -41,27 +43,49 @@ std::string folder(const std::string& machine_dir) {
     return machine_dir + "/" + std::string(kFolder);
 }
 
+// From the calendar arithmetic alone: the C library's conversions read the local time zone's
+// file first, which a UTC stamp never needs.
 std::string now_utc() {
-    std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    namespace chrono = std::chrono;
+    const auto now = chrono::floor<chrono::seconds>(chrono::system_clock::now());
+    const auto day = chrono::floor<chrono::days>(now);
+    const chrono::year_month_day date(day);
+    const chrono::hh_mm_ss time(now - day);
+    char buf[80];  // room for any int the fields could hold
+    std::snprintf(buf, sizeof buf, "%04d-%02u-%02uT%02d:%02d:%02dZ", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                  static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+                  static_cast<int>(time.seconds().count()));
     return buf;
 }
 
-// Puts the finished folder work at target: swapped in atomically where the file system can,
-// else the old one is moved aside first. Leaves the old one (if any) at work.
-void move_into_place(const std::string& work, const std::string& target) {
-    if (!fs::exists(target)) {
-        if (::rename(work.c_str(), target.c_str()) != 0) fail_io("cannot save", target);
-        return;
+// The machine's lock is held, so work folders found now were left by a run that died.
+void remove_work_folders(const std::string& folder) {
+    DIR* d = ::opendir(folder.c_str());
+    if (!d) fail_io("cannot make", folder);  // a file in the way: "Not a directory"
+    std::vector<std::string> left;
+    while (const dirent* e = ::readdir(d))
+        if (std::string_view(e->d_name).starts_with(kWorkPrefix)) left.emplace_back(e->d_name);
+    ::closedir(d);
+    std::error_code ec;
+    for (const std::string& name : left) fs::remove_all(folder + "/" + name, ec);
+}
+
+// Puts the finished folder work at target, in set: swapped in atomically where the file system
+// can, else the old one is moved aside first. Returns whether an old one was replaced; it is
+// left at work.
+bool move_into_place(DurableSet& set, const std::string& work, const std::string& target) {
+    if (::renameat2(AT_FDCWD, work.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
+        set.moved(work, target);
+        return true;
     }
-    if (::renameat2(AT_FDCWD, work.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) return;
+    // The first of its name, or a file system that cannot swap.
     const std::string old = work + "~";
-    if (::rename(target.c_str(), old.c_str()) != 0 || ::rename(work.c_str(), target.c_str()) != 0)
-        fail_io("cannot save", target);
-    ::rename(old.c_str(), work.c_str());
+    const bool replacing = ::rename(target.c_str(), old.c_str()) == 0;
+    if (!replacing && errno != ENOENT) fail_io("cannot save", target);
+    set.rename(work, target);
+    if (replacing) ::rename(old.c_str(), work.c_str());
+    return replacing;
 }
 
 json read_manifest(const std::string& where, std::string_view name) {
@@ -88,19 +112,16 @@ void check_snapshot_name(std::string_view name) {
 }
 
 PendingSnapshot::PendingSnapshot(const std::string& machine_dir, std::string_view name,
-                                 const MachineFiles& files, NewFiles& batch)
+                                 const MachineFiles& files, DurableSet& set)
     : machine_dir_(machine_dir), folder_(folder(machine_dir)) {
     check_snapshot_name(name);
     target_ = folder_ + "/" + std::string(name);
-    std::error_code ec;
     // A folder made now is a new name in the machine's directory, flushed with the snapshot.
-    made_folder_ = fs::create_directories(folder_, ec);
-    if (!fs::is_directory(folder_)) throw BadInput("cannot make " + folder_ + ": " + ec.message());
-    // The machine's lock is held, so work folders found now were left by a run that died.
-    for (const auto& entry : fs::directory_iterator(folder_, ec))
-        if (entry.path().filename().string().starts_with(kWorkPrefix))
-            fs::remove_all(entry.path(), ec);
-
+    made_folder_ = ::mkdir(folder_.c_str(), 0755) == 0;
+    if (!made_folder_) {
+        if (errno != EEXIST) fail_io("cannot make", folder_);
+        remove_work_folders(folder_);
+    }
     std::string work = folder_ + "/" + std::string(kWorkPrefix) + "XXXXXX";
     if (!::mkdtemp(work.data())) fail_io("cannot write in", folder_);
     try {
@@ -108,12 +129,13 @@ PendingSnapshot::PendingSnapshot(const std::string& machine_dir, std::string_vie
                                   fs::perms::others_read | fs::perms::others_exec);
         json sizes = json::object();
         for (const auto& [file, data] : files) {
-            batch.write(work + "/" + file, data);
+            set.write(work + "/" + file, data);
             sizes[file] = data.size();
         }
         json manifest = {{"format", kFormat}, {"taken", now_utc()}, {"files", sizes}};
-        batch.write(work + "/" + std::string(kManifest), manifest.dump(2) + "\n");
+        set.write(work + "/" + std::string(kManifest), manifest.dump(2) + "\n");
     } catch (...) {
+        std::error_code ec;
         fs::remove_all(work, ec);
         throw;
     }
@@ -125,26 +147,23 @@ PendingSnapshot::~PendingSnapshot() {
     if (!work_.empty()) fs::remove_all(work_, ec);  // unfinished, or the one it replaced
 }
 
-void PendingSnapshot::put_in_place() {
-    sync_directory(work_);
-    move_into_place(work_, target_);
-}
-
-void PendingSnapshot::sync() {
-    sync_directory(folder_);
-    if (made_folder_) sync_directory(machine_dir_);
+void PendingSnapshot::put_in_place(DurableSet& set) {
+    if (!move_into_place(set, work_, target_)) work_.clear();
+    set.directory(target_);
+    set.directory(folder_);
+    if (made_folder_) set.directory(machine_dir_);
 }
 
 void save_snapshot(const std::string& machine_dir, std::string_view name,
                    const MachineFiles& files) {
-    NewFiles batch;
-    PendingSnapshot snapshot(machine_dir, name, files, batch);
-    batch.flush();
-    snapshot.put_in_place();
-    snapshot.sync();
+    DurableSet set;
+    PendingSnapshot snapshot(machine_dir, name, files, set);
+    set.write_out();
+    snapshot.put_in_place(set);
+    set.sync();
 }
 
-MachineFiles snapshot_files(const std::string& machine_dir, std::string_view name,
+CheckedFiles snapshot_files(const std::string& machine_dir, std::string_view name,
                             const MachineFiles& machine) {
     check_snapshot_name(name);
     const std::string where = folder(machine_dir) + "/" + std::string(name);
@@ -152,7 +171,8 @@ MachineFiles snapshot_files(const std::string& machine_dir, std::string_view nam
     if (!fs::is_directory(where)) {
         if (name == kOriginSnapshot) {
             auto settings = machine.at(std::string(kSettingsFile));
-            return profile_files(parse_machine_settings(settings, machine_dir).profile);
+            return check_machine_files(
+                profile_files(parse_machine_settings(settings, machine_dir).profile), label);
         }
         throw BadInput("no " + label + " (see: vnotebook snapshots)");
     }
@@ -170,8 +190,7 @@ MachineFiles snapshot_files(const std::string& machine_dir, std::string_view nam
                            " bytes, the manifest says " + size.dump());
         files[file] = std::move(*data);
     }
-    check_machine_files(files, label);
-    return files;
+    return check_machine_files(std::move(files), label);
 }
 
 std::vector<SnapshotInfo> list_snapshots(const std::string& machine_dir) {

@@ -24,29 +24,30 @@ void check_snapshot_name(std::string_view name);
 void save_snapshot(const std::string& machine_dir, std::string_view name,
                    const MachineFiles& files);
 
-// A snapshot saved in steps, so that its flushes can be shared with other writes: its files
-// are written into a batch, then, once the batch is flushed, it is put in place, and its
-// folder flushed. What is left unfinished is removed when it ends.
+// A snapshot saved in steps, so that it reaches the disk with other writes: its files are
+// written into a set; once the set is written out, the snapshot is put in place and its
+// folders named for the set's flush. When it ends, an unfinished one is removed, and so is the
+// one it replaced (the new one is on disk by then, or the caller failed).
 class PendingSnapshot {
   public:
     PendingSnapshot(const std::string& machine_dir, std::string_view name,
-                    const MachineFiles& files, NewFiles& batch);
+                    const MachineFiles& files, DurableSet& set);
     PendingSnapshot(const PendingSnapshot&) = delete;
     PendingSnapshot& operator=(const PendingSnapshot&) = delete;
     ~PendingSnapshot();
 
-    void put_in_place();
-    void sync();
+    void put_in_place(DurableSet& set);
 
   private:
-    std::string machine_dir_, folder_, target_, work_;
+    std::string machine_dir_, folder_, target_;
+    std::string work_;  // the folder written, then the one it replaced; empty once gone
     bool made_folder_ = false;
 };
 
 // The files of snapshot name, checked: BadInput for an unknown name, a snapshot of another
 // format or one whose files are missing, cut short or do not make a machine. `machine` is
 // the machine's present files, whose profile stands for an origin never saved.
-MachineFiles snapshot_files(const std::string& machine_dir, std::string_view name,
+CheckedFiles snapshot_files(const std::string& machine_dir, std::string_view name,
                             const MachineFiles& machine);
 
 struct SnapshotInfo {

@@ -114,10 +114,10 @@ TEST_F(MachineDir, EveryChangeIsOnDiskForTheNextReader) {
     EXPECT_EQ(reader->properties().at("ec.fault"), "late=2E");
 }
 
-// The durable steps of each kind of change, as the file layer reports them: a replaced file
-// is flushed before its rename, the directory after it, area bytes before the lock is let go,
-// and nothing is left unflushed when another process can get the lock. Files written together
-// are flushed together, before the first of them is renamed.
+// The durable steps of each kind of change, as the file layer reports them: every new file is
+// written out (with the area bytes stored before it) before the first rename, and only then
+// are the files flushed where they now are, then the directories, so that the flushes cost one
+// journal commit; nothing is left unflushed when another process can get the lock.
 TEST_F(MachineDir, EveryChangeIsFlushedInOrderBeforeTheLockIsLetGo) {
     struct Case {
         const char* what;
@@ -131,23 +131,30 @@ TEST_F(MachineDir, EveryChangeIsFlushedInOrderBeforeTheLockIsLetGo) {
          {"fdatasync M/area.bin", "unlock M"}},
         {"property",
          [](MachineDirectory& m) { m.set("ec.latency", "9"); },
-         {"fsync M/.machine.json.*", "rename M/.machine.json.* M/machine.json", "fsync-dir M",
-          "unlock M"}},
+         {"write-out M/.machine.json.*", "rename M/.machine.json.* M/machine.json",
+          "fsync M/machine.json", "fsync-dir M", "unlock M"}},
         {"new blob",
          [&](MachineDirectory& m) { m.set_blob("model", two); },
-         {"fsync M/.machine.json.*", "fsync M/.model.bin.*",
+         {"write-out M/.machine.json.*", "write-out M/.model.bin.*",
           "rename M/.machine.json.* M/machine.json", "rename M/.model.bin.* M/model.bin",
-          "fsync-dir M", "unlock M"}},
+          "fsync M/machine.json", "fsync M/model.bin", "fsync-dir M", "unlock M"}},
         {"blob it has",
          [&](MachineDirectory& m) { m.set_blob("model", two); },
-         {"fsync M/.model.bin.*", "rename M/.model.bin.* M/model.bin", "fsync-dir M", "unlock M"}},
+         {"write-out M/.model.bin.*", "rename M/.model.bin.* M/model.bin", "fsync M/model.bin",
+          "fsync-dir M", "unlock M"}},
+        {"transaction that changes nothing",
+         [](MachineDirectory& m) { m.transact([](const MachineFiles&) { return std::nullopt; }); },
+         {"unlock M"}},
         {"all files",
-         [](MachineDirectory& m) {
-             m.transact([](const MachineFiles&) { return profile_files("default"); });
+         [&](MachineDirectory& m) {
+             m.transact([&](const MachineFiles&) {
+                 return check_machine_files(profile_files("default"), dir_);
+             });
          },
-         {"fsync M/.restore/area.bin", "fsync M/.restore/machine.json", "fsync M/.restore/commit",
-          "fsync-dir M/.restore", "rename M/.restore/area.bin M/area.bin",
-          "rename M/.restore/machine.json M/machine.json", "fsync-dir M", "unlock M"}},
+         {"write-out M/.restore/area.bin", "write-out M/.restore/machine.json",
+          "write-out M/.restore/commit", "rename M/.restore/area.bin M/area.bin",
+          "rename M/.restore/machine.json M/machine.json", "fsync M/area.bin",
+          "fsync M/machine.json", "fsync-dir M", "unlock M"}},
         {"snapshot",
          [&](MachineDirectory& m) {
              m.transact([&](const MachineFiles& files) {
@@ -155,17 +162,21 @@ TEST_F(MachineDir, EveryChangeIsFlushedInOrderBeforeTheLockIsLetGo) {
                  return std::nullopt;
              });
          },
-         {"fsync M/snapshots/.~*/area.bin", "fsync M/snapshots/.~*/machine.json",
-          "fsync M/snapshots/.~*/manifest.json", "fsync-dir M/snapshots/.~*",
-          "fsync-dir M/snapshots", "fsync-dir M", "unlock M"}},
+         {"write-out M/snapshots/.~*/area.bin", "write-out M/snapshots/.~*/machine.json",
+          "write-out M/snapshots/.~*/manifest.json", "rename M/snapshots/.~* M/snapshots/s",
+          "fsync M/snapshots/s/area.bin", "fsync M/snapshots/s/machine.json",
+          "fsync M/snapshots/s/manifest.json", "fsync-dir M/snapshots/s", "fsync-dir M/snapshots",
+          "fsync-dir M", "unlock M"}},
         {"made anew",
          [&](MachineDirectory&) { MachineDirectory::create(dir_, "default"); },
-         {"fsync M/snapshots/.~*/area.bin", "fsync M/snapshots/.~*/machine.json",
-          "fsync M/snapshots/.~*/manifest.json", "fsync M/.restore/area.bin",
-          "fsync M/.restore/machine.json", "fsync M/.restore/commit", "fsync-dir M/.restore",
-          "fsync-dir M/snapshots/.~*", "rename M/.restore/area.bin M/area.bin",
-          "rename M/.restore/machine.json M/machine.json", "fsync-dir M", "fsync-dir M/snapshots",
-          "unlock M"}},
+         {"write-out M/snapshots/.~*/area.bin", "write-out M/snapshots/.~*/machine.json",
+          "write-out M/snapshots/.~*/manifest.json", "write-out M/.restore/area.bin",
+          "write-out M/.restore/machine.json", "write-out M/.restore/commit",
+          "rename M/snapshots/.~* M/snapshots/origin", "rename M/.restore/area.bin M/area.bin",
+          "rename M/.restore/machine.json M/machine.json", "fsync M/snapshots/origin/area.bin",
+          "fsync M/snapshots/origin/machine.json", "fsync M/snapshots/origin/manifest.json",
+          "fsync M/area.bin", "fsync M/machine.json", "fsync-dir M/snapshots/origin",
+          "fsync-dir M/snapshots", "fsync-dir M", "unlock M"}},
     };
     for (const Case& c : cases) {
         auto m = MachineDirectory::open(dir_);
@@ -185,17 +196,21 @@ TEST_F(MachineDir, KeptLockFlushesOnceWhenReleased) {
               (std::vector<std::string>{"fdatasync M/area.bin", "unlock M"}));
     EXPECT_EQ(slurp("area.bin").substr(0, 4), "AAAA");
 
-    // Bytes stored before a file is replaced go to disk with its temporary, and only then.
+    // Bytes stored before a file is replaced are written out with its temporary, before the
+    // rename; all is flushed once, when the lock is let go, and bytes stored after the
+    // replacement with it.
     const uint8_t blob[] = {7};
-    EXPECT_EQ(
-        durable_steps_of([&] {
-            m->write_area_byte(4, 0x42);
-            m->set_blob("model", blob);
-            m->release();
-        }),
-        (std::vector<std::string>{"fsync M/area.bin", "fsync M/.machine.json.*",
-                                  "fsync M/.model.bin.*", "rename M/.machine.json.* M/machine.json",
-                                  "rename M/.model.bin.* M/model.bin", "fsync-dir M", "unlock M"}));
+    EXPECT_EQ(durable_steps_of([&] {
+                  m->write_area_byte(4, 0x42);
+                  m->set_blob("model", blob);
+                  m->write_area_byte(5, 0x43);
+              }),
+              (std::vector<std::string>{
+                  "write-out M/area.bin", "write-out M/.machine.json.*", "write-out M/.model.bin.*",
+                  "rename M/.machine.json.* M/machine.json", "rename M/.model.bin.* M/model.bin"}));
+    EXPECT_EQ(durable_steps_of([&] { m->release(); }),
+              (std::vector<std::string>{"fdatasync M/area.bin", "fsync M/machine.json",
+                                        "fsync M/model.bin", "fsync-dir M", "unlock M"}));
     EXPECT_EQ(slurp("area.bin")[4], 'B');
 }
 
@@ -222,7 +237,7 @@ TEST_F(MachineDir, KeptLockStoreThenReplacementIsLetGoCleanly) {
     after["area.bin"][0] = 'X';
     auto m = MachineDirectory::open(dir_, "default", true);
     m->write_area_byte(0, 0x41);
-    m->transact([&](const MachineFiles&) { return after; });
+    m->transact([&](const MachineFiles&) { return check_machine_files(after, dir_); });
     m->release();
     EXPECT_EQ(slurp("area.bin"), after.at("area.bin"));
 }
@@ -237,10 +252,12 @@ TEST_F(MachineDir, KilledReplacementIsCompletedOnlyWhenItsFilesAreWhole) {
         bool completed;
     };
     const std::vector<Case> cases = {
-        {"fsync-dir M/.restore", nullptr, true},
-        {"fsync-dir M/.restore", "area.bin", false},
-        {"fsync-dir M/.restore", "machine.json", false},
+        {"write-out M/.restore/area.bin", nullptr, true},
+        {"write-out M/.restore/commit", nullptr, true},
+        {"write-out M/.restore/commit", "area.bin", false},
+        {"write-out M/.restore/commit", "machine.json", false},
         {"rename M/.restore/area.bin M/area.bin", nullptr, true},
+        {"rename M/.restore/machine.json M/machine.json", nullptr, true},
     };
     const MachineFiles before = profile_files("default");
     MachineFiles after = profile_files("layout-nv");
@@ -257,7 +274,7 @@ TEST_F(MachineDir, KilledReplacementIsCompletedOnlyWhenItsFilesAreWhole) {
                     s.replace(at, dir_.size(), "M");
                 if (s == c.step) _exit(0);
             });
-            m->transact([&](const MachineFiles&) { return after; });
+            m->transact([&](const MachineFiles&) { return check_machine_files(after, dir_); });
             _exit(1);
         }
         int status = 0;
