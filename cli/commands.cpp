@@ -46,10 +46,6 @@ uint32_t number(const std::string& text, uint32_t max, const std::string& what) 
     return *v;
 }
 
-std::unique_ptr<vnotebook::MachineDirectory> open(const std::string& dir) {
-    return vnotebook::MachineDirectory::open(dir);
-}
-
 // Where a stream would end a word.
 bool blank(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
@@ -90,6 +86,10 @@ std::unique_ptr<vnotebook::MachineDirectory> open_to_read(const std::string& dir
     auto m = vnotebook::MachineDirectory::open(dir, "default", true);
     m->release();  // what a first use made is on disk, or this fails, before anything is read
     return m;
+}
+
+std::unique_ptr<vnotebook::MachineDirectory> open_to_change(const std::string& dir) {
+    return vnotebook::MachineDirectory::open_to_change(dir);
 }
 
 void init(const std::string& dir, const std::string& profile, std::ostream& out) {
@@ -167,7 +167,9 @@ void set(const std::string& dir, const std::vector<std::string>& assignments) {
         if (eq == std::string::npos) throw BadInput("expected KEY=VALUE, got \"" + a + "\"");
         pairs.emplace_back(a.substr(0, eq), a.substr(eq + 1));
     }
-    open(dir)->set_all(pairs);
+    auto m = open_to_change(dir);
+    m->set_all(pairs);
+    m->release();
 }
 
 void peek(const std::string& dir, const std::vector<std::string>& range, bool json,
@@ -204,7 +206,9 @@ void poke(const std::string& dir, const std::string& offset_text, const std::str
         throw BadInput(std::to_string(bytes.size()) + " bytes at " +
                        pc::hex_byte(static_cast<uint8_t>(offset)) +
                        "h run past the end of the area (FFh)");
-    open(dir)->write_area(static_cast<uint8_t>(offset), bytes);
+    auto m = open_to_change(dir);
+    m->write_area(static_cast<uint8_t>(offset), bytes);
+    m->release();
 }
 
 void help(std::ostream& out) {

@@ -16,6 +16,9 @@ namespace cli {
 // The machine for a command that only reads it: after the open, one shared lock from the
 // command's first look to its end, so the whole answer comes from one state of the machine.
 std::unique_ptr<vnotebook::MachineDirectory> open_to_read(const std::string& dir);
+// The machine for a command that changes it: one exclusive lock from the open to release(),
+// which the command calls last, so that a change that did not reach the disk is its failure.
+std::unique_ptr<vnotebook::MachineDirectory> open_to_change(const std::string& dir);
 
 void init(const std::string& dir, const std::string& profile, std::ostream& out);
 void list_profiles(bool json, std::ostream& out);

@@ -86,17 +86,21 @@ void snapshot(const std::string& dir, const std::string& name, std::ostream& out
     vnotebook::check_snapshot_name(name);
     if (name == vnotebook::kOriginSnapshot)
         throw BadInput("\"origin\" is the state the machine was made in; only init sets it");
-    vnotebook::MachineDirectory::open(dir)->transact([&](const MachineFiles& files) {
+    auto m = open_to_change(dir);
+    m->transact([&](const MachineFiles& files) {
         vnotebook::save_snapshot(dir, name, files);
         return std::nullopt;
     });
+    m->release();
     out << dir << ": saved as snapshot " << name << "\n";
 }
 
 void restore(const std::string& dir, const std::string& name, std::ostream& out) {
     vnotebook::check_snapshot_name(name);
-    vnotebook::MachineDirectory::open(dir)->transact(
+    auto m = open_to_change(dir);
+    m->transact(
         [&](const MachineFiles& files) { return vnotebook::snapshot_files(dir, name, files); });
+    m->release();
     out << dir << ": restored from snapshot " << name << "\n";
 }
 

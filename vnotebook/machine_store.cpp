@@ -467,9 +467,19 @@ std::unique_ptr<Machine> Machine::open_directory(const std::string& dir,
 std::unique_ptr<MachineDirectory> MachineDirectory::open(const std::string& dir,
                                                          std::string_view profile_if_new,
                                                          bool keep_lock) {
+    return open_locked(dir, profile_if_new, keep_lock, false);
+}
+
+std::unique_ptr<MachineDirectory> MachineDirectory::open_to_change(const std::string& dir) {
+    return open_locked(dir, "default", true, true);
+}
+
+std::unique_ptr<MachineDirectory> MachineDirectory::open_locked(const std::string& dir,
+                                                                std::string_view profile_if_new,
+                                                                bool keep_lock, bool exclusive) {
     std::unique_ptr<MachineDirectory> m(new MachineDirectory(make_directory(dir), keep_lock));
-    // Most opens find nothing to mend and keep to the shared lock.
-    Access access(*m, false);
+    // Most opens find nothing to mend and keep to the lock they were asked for.
+    Access access(*m, exclusive);
     if (look_at(dir).needs_repair()) {
         m->acquire(true);
         m->repair(profile_if_new);

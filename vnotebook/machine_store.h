@@ -98,6 +98,9 @@ class MachineDirectory : public Machine {
     static std::unique_ptr<MachineDirectory> open(const std::string& dir,
                                                   std::string_view profile_if_new = "default",
                                                   bool keep_lock = false);
+    // Opens dir as open() does for a command that changes the machine: the exclusive lock is
+    // taken at the open and kept until release(), so the first look and the change are one.
+    static std::unique_ptr<MachineDirectory> open_to_change(const std::string& dir);
     // Makes dir anew from the profile: area, properties and blobs all replaced.
     static std::unique_ptr<MachineDirectory> create(const std::string& dir,
                                                     std::string_view profile);
@@ -144,6 +147,9 @@ class MachineDirectory : public Machine {
         std::vector<std::string> put, remove;
     };
     MachineDirectory(std::string dir, bool keep_lock);
+    static std::unique_ptr<MachineDirectory> open_locked(const std::string& dir,
+                                                         std::string_view profile_if_new,
+                                                         bool keep_lock, bool exclusive);
 
     void acquire(bool exclusive) const;
     void unlock() const;

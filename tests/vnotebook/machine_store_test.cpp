@@ -229,6 +229,27 @@ TEST_F(MachineDir, ForkedChildOfAKeptLockWaitsForIt) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
+// A command that changes the machine holds the exclusive lock from its open: no other process
+// reads between its look and its change, and the change is flushed when it lets go.
+TEST_F(MachineDir, OpenToChangeHoldsTheExclusiveLockUntilReleased) {
+    MachineDirectory::open(dir_);
+    auto m = MachineDirectory::open_to_change(dir_);
+    const pid_t child = fork();
+    if (child == 0) _exit(MachineDirectory::open(dir_)->get("ec.latency") == "9" ? 0 : 1);
+    usleep(200000);
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, WNOHANG), 0) << "the child read before the change";
+    EXPECT_EQ(durable_steps_of([&] {
+                  m->set("ec.latency", "9");
+                  m->release();
+              }),
+              (std::vector<std::string>{"write-out M/.machine.json.*",
+                                        "rename M/.machine.json.* M/machine.json",
+                                        "fsync M/machine.json", "fsync-dir M", "unlock M"}));
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
 // Bytes stored under a kept lock and then replaced with the whole machine leave nothing to
 // flush through the file that was replaced.
 TEST_F(MachineDir, KeptLockStoreThenReplacementIsLetGoCleanly) {
