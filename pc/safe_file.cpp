@@ -1,7 +1,9 @@
 #include "pc/safe_file.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -47,6 +49,22 @@ int open_regular(const char* path, struct stat& st) {
     return -1;
 }
 
+// Whether the file system writes a file's own pages on sync_file_range and brings its
+// metadata to the disk in order, after the data written before it (a journal, or copy on
+// write). An overlay's pages are its lower file's, and a network file system's written bytes
+// are not yet the server's disk: those are flushed instead.
+bool writes_out_in_order(int fd) {
+    struct statfs fs {};
+    if (::fstatfs(fd, &fs) != 0) return false;
+    switch (fs.f_type) {
+        case EXT4_SUPER_MAGIC:
+        case XFS_SUPER_MAGIC:
+        case BTRFS_SUPER_MAGIC:
+        case TMPFS_MAGIC: return true;
+        default: return false;
+    }
+}
+
 }  // namespace
 
 InputFile read_input_file(const char* path, size_t cap) {
@@ -80,6 +98,7 @@ InputFile read_input_file(const char* path, size_t cap) {
 bool write_out(int fd) {
     constexpr unsigned kWaitForAll =
         SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER;
+    if (!writes_out_in_order(fd)) return ::fdatasync(fd) == 0;
     if (::sync_file_range(fd, 0, 0, kWaitForAll) == 0) return true;
     // The error a write-back met is reported once: a flush now would not see it again.
     if (errno == EIO || errno == ENOSPC) return false;

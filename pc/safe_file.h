@@ -39,9 +39,10 @@ std::FILE* open_input_stream(const char* path);
 
 // Has the disk take an open file's bytes now: written out and their blocks allocated (in the
 // journal's running or an earlier transaction), with no commit waited for, so that a rename
-// made afterwards can reach the disk only with those bytes there. Where the file system cannot
-// write out a range, the file is flushed instead. False (errno set) when the bytes could not
-// be written. start_write_out only starts the writes, so that several files go out at once.
+// made afterwards can reach the disk only with those bytes there. Where the file system
+// cannot promise that (anything but ext4, XFS, btrfs or tmpfs: an overlay, a network file
+// system), the file is flushed instead. False (errno set) when the bytes could not be written.
+// start_write_out only starts the writes, so that several files go out at once.
 [[nodiscard]] bool write_out(int fd);
 void start_write_out(int fd);
 
