@@ -204,18 +204,14 @@ void replace_files(DurableSet& set, const std::string& dir, const std::vector<Na
         for (const auto& [name, data] : files)
             temporaries.push_back(set.write_temporary(dir, name, data));
         set.write_out();
+        for (const auto& [name, data] : files) {
+            set.rename(temporaries.front(), dir + "/" + name);
+            temporaries.erase(temporaries.begin());
+        }
     } catch (const BadInput&) {
+        for (const std::string& t : temporaries) set.leave(t);
         unlink_all(temporaries);
         throw;
-    }
-    for (size_t i = 0; i < files.size(); ++i) {
-        try {
-            set.rename(temporaries[i], dir + "/" + files[i].first);
-        } catch (const BadInput&) {
-            for (size_t j = i; j < files.size(); ++j) set.leave(temporaries[j]);
-            unlink_all({temporaries.begin() + static_cast<ptrdiff_t>(i), temporaries.end()});
-            throw;
-        }
     }
     set.directory(dir);
 }

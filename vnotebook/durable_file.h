@@ -96,8 +96,6 @@ class DurableSet {
         std::unique_ptr<Fd> owned;  // empty for a file the caller keeps open
         bool written_out = false;
     };
-    File& add(std::string path, int fd, bool owned);
-
     std::vector<File> files_;
     std::vector<std::string> directories_;
 };
