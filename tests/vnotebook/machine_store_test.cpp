@@ -265,20 +265,40 @@ TEST_F(MachineDir, KeptLockStoreThenReplacementIsLetGoCleanly) {
 
 // A replacement of all the files killed at one of its steps: the next open completes it when
 // every file its list names reached the disk whole (in the stage or already in place), and
-// otherwise leaves the old machine. A damaged staged file stands for one the disk lost.
+// otherwise leaves the old machine. A damaged staged file stands for one the disk lost. The
+// killed run may have left its files only in memory, so the open that completes it writes out
+// what is still staged before renaming it, and flushes all.
 TEST_F(MachineDir, KilledReplacementIsCompletedOnlyWhenItsFilesAreWhole) {
     struct Case {
         const char* step;     // the process dies once this step is done
         const char* damaged;  // a staged file cut short afterwards, or none
         bool completed;
+        std::vector<std::string> next_open;  // the durable steps of the open after it
     };
+    const std::vector<std::string> all_staged = {"write-out M/.restore/area.bin",
+                                                 "write-out M/.restore/machine.json",
+                                                 "rename M/.restore/area.bin M/area.bin",
+                                                 "rename M/.restore/machine.json M/machine.json",
+                                                 "fsync M/area.bin",
+                                                 "fsync M/machine.json",
+                                                 "fsync-dir M",
+                                                 "unlock M"};
     const std::vector<Case> cases = {
-        {"write-out M/.restore/area.bin", nullptr, true},
-        {"write-out M/.restore/commit", nullptr, true},
-        {"write-out M/.restore/commit", "area.bin", false},
-        {"write-out M/.restore/commit", "machine.json", false},
-        {"rename M/.restore/area.bin M/area.bin", nullptr, true},
-        {"rename M/.restore/machine.json M/machine.json", nullptr, true},
+        {"write-out M/.restore/area.bin", nullptr, true, all_staged},
+        {"write-out M/.restore/commit", nullptr, true, all_staged},
+        {"write-out M/.restore/commit", "area.bin", false, {"unlock M"}},
+        {"write-out M/.restore/commit", "machine.json", false, {"unlock M"}},
+        {"rename M/.restore/area.bin M/area.bin",
+         nullptr,
+         true,
+         {"write-out M/area.bin", "write-out M/.restore/machine.json",
+          "rename M/.restore/machine.json M/machine.json", "fsync M/area.bin",
+          "fsync M/machine.json", "fsync-dir M", "unlock M"}},
+        {"rename M/.restore/machine.json M/machine.json",
+         nullptr,
+         true,
+         {"write-out M/area.bin", "write-out M/machine.json", "fsync M/area.bin",
+          "fsync M/machine.json", "fsync-dir M", "unlock M"}},
     };
     const MachineFiles before = profile_files("default");
     MachineFiles after = profile_files("layout-nv");
@@ -303,7 +323,8 @@ TEST_F(MachineDir, KilledReplacementIsCompletedOnlyWhenItsFilesAreWhole) {
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << what;
         if (c.damaged) fs::resize_file(path(".restore/") + c.damaged, 10);
 
-        auto m = MachineDirectory::open(dir_);
+        std::unique_ptr<MachineDirectory> m;
+        EXPECT_EQ(durable_steps_of([&] { m = MachineDirectory::open(dir_); }), c.next_open) << what;
         EXPECT_EQ(m->profile(), c.completed ? "layout-nv" : "default") << what;
         EXPECT_EQ(slurp("area.bin"), (c.completed ? after : before).at("area.bin")) << what;
         EXPECT_FALSE(fs::exists(path(".restore"))) << what;
