@@ -29,18 +29,31 @@ uint8_t* zeroed_pages() {
     return static_cast<uint8_t*>(p);
 }
 
+// Programs scan the whole ROM range (the SMBIOS anchor search walks F0000h-FFFFFh) though
+// the layout writes only a few of its pages: the others are mapped to the kernel's zero page
+// in one call, so a scan takes no page fault per page. A kernel without MADV_POPULATE_READ
+// (before Linux 5.14) maps them on first read, one fault each, as before.
+void map_to_zero_page(uint8_t* at, size_t n) {
+#ifdef MADV_POPULATE_READ
+    ::madvise(at, n, MADV_POPULATE_READ);
+#endif
+}
+
 }  // namespace
 
 void Memory::Unmap::operator()(uint8_t* p) const {
     ::munmap(p, kMemorySize);
 }
 
-Memory::Memory() : bytes_(zeroed_pages()), heap_end_(kHeapEnd) {}
+Memory::Memory() : bytes_(zeroed_pages()), heap_end_(kHeapEnd) {
+    map_to_zero_page(bytes_.get() + kRomBase, kMemorySize - kRomBase);
+}
 
 // A run backs few of the 256 pages: those in memory are cleared in place, and every run of
 // the others is given back whole, since a page swapped out still holds what was written to it
 // though mincore does not count it. Pages that were written to ROM stay marked: load_rom
-// copies them whole next time.
+// copies them whole next time. The ROM range's zero-page mappings count as in memory: the
+// first reset gives them pages of their own, which later runs reuse without a fault.
 void Memory::reset() {
     std::array<unsigned char, kMemorySize / kPageSize> backed;
     if (::mincore(bytes_.get(), kMemorySize, backed.data()) != 0) backed.fill(1);

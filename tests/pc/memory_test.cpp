@@ -1,7 +1,10 @@
 #include "pc/memory.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <stdexcept>
@@ -203,6 +206,41 @@ TEST(Memory, ResetForgetsEverythingARunLeft) {
     EXPECT_EQ(m.read8(0xF0000), 0);
     EXPECT_FALSE(laid_out);
     EXPECT_EQ(m.alloc(0xA0000 - 0x10000), (FarPtr{0x1000, 0}));
+}
+
+long page_faults() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
+// The SMBIOS anchor search reads the whole ROM range, which holds a few written pages among
+// never-written ones: a scan of a new memory, and of one reset after a run that wrote ROM,
+// takes a handful of faults (the sanitizers' shadow pages), not one for each of its 16 pages.
+TEST(Memory, AScanOfTheRomRangeTakesNoFaultPerPage) {
+#ifdef MADV_POPULATE_READ
+    void* probe = mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    const bool populates = probe != MAP_FAILED && madvise(probe, 4096, MADV_POPULATE_READ) == 0;
+    if (probe != MAP_FAILED) munmap(probe, 4096);
+    if (!populates) GTEST_SKIP() << "the kernel maps zero pages only on a fault";
+#else
+    GTEST_SKIP() << "built without MADV_POPULATE_READ";
+#endif
+    static std::array<uint8_t, 0x10000> copy;  // its own pages faulted in before the scans
+    copy.fill(1);
+    Memory fresh;
+    Memory reused;
+    const std::array<uint8_t, 3> rom = {1, 2, 3};
+    reused.load_rom(0xF4000, rom);
+    reused.load_rom(0xFFFF0, rom);
+    static_cast<void>(reused.read8(0xF8000));
+    reused.reset();
+    for (Memory* m : {&fresh, &reused}) {
+        const long before = page_faults();
+        m->read(pc::kRomBase, copy);
+        EXPECT_LT(page_faults() - before, 8) << (m == &fresh ? "new" : "reset");
+        EXPECT_TRUE(std::all_of(copy.begin(), copy.end(), [](uint8_t b) { return b == 0; }));
+    }
 }
 
 TEST(Allocator, HandsOutParagraphAlignedZeroedBlocksFromTheHeapBase) {
