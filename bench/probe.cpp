@@ -53,7 +53,7 @@ int dump(pc::Pc& pc) {
         text += kDigits[value & 0x0F];
         text += off % 16 == 15 ? '\n' : ' ';
     }
-    pc.host().out() << text << std::flush;
+    pc.host().out() << text << pc::flush;
     return 0;
 }
 
@@ -65,7 +65,7 @@ int fill(pc::Pc& pc, char** argv) {
     for (unsigned long off = start; off <= end; ++off) {
         const uint8_t status = ec_write(pc, static_cast<uint8_t>(off), value);
         if (status != 0) return 1;
-        pc.host().out() << "ok " << off << std::endl;
+        pc.host().out() << "ok " << off << pc::endl;
     }
     return 0;
 }

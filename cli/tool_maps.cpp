@@ -1,9 +1,8 @@
 #include "cli/tool_maps.h"
 
-#include <sstream>
-
 #include "dovel/field_map.h"
 #include "kordu/field_map.h"
+#include "pc/text_stream.h"
 #include "tesskar/field_map.h"
 #include "vnotebook/board.h"
 #include "vnotebook/script_host.h"
@@ -28,8 +27,8 @@ constexpr Tool kTools[] = {
 std::vector<ToolFields> tool_maps(vnotebook::Machine& machine, std::string_view only) {
     // A run nobody watches, with no keys: the tables only read the machine's devices.
     vnotebook::Board board(machine);
-    std::istringstream in;
-    std::ostringstream out, err;
+    pc::StringIn in;
+    pc::StringOut out, err;
     vnotebook::ScriptHost host({}, {in, out, err}, nullptr);
     pc::Pc pc(board, host);
     std::vector<ToolFields> maps;

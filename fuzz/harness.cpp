@@ -7,9 +7,9 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <sstream>
 #include <system_error>
 
+#include "pc/text_stream.h"
 #include "vnotebook/board.h"
 #include "vnotebook/key_script.h"
 #include "vnotebook/profiles.h"
@@ -215,8 +215,8 @@ Outcome run(vnotebook::Machine& machine, pc::ProgramEntry entry, std::string_vie
     Outcome outcome;
     outcome.before = machine.area();
     if (plan.properties) outcome.properties_before = machine.properties();
-    std::istringstream in(plan.input);
-    std::ostringstream out, err, console;
+    pc::StringIn in(plan.input);
+    pc::StringOut out, err, console;
     {
         InScratchDirectory cwd;
         const PropertyMap* held = held_properties(machine);

@@ -1,5 +1,7 @@
 #include "kaldor/asset_item.h"
 
+#include <charconv>
+
 #include "pc/safe_file.h"
 
 namespace kaldor {
@@ -9,6 +11,12 @@ namespace {
 constexpr size_t kArgumentFileCap = 4096;
 
 }  // namespace
+
+std::string hex_word(uint16_t value) {
+    char digits[4];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value, 16).ptr;
+    return std::string(digits, end);
+}
 
 ModelTag::ModelTag(ItemContext& ctx, std::string label)
     : ctx_(ctx), value_(ctx.bios.data()), label_(std::move(label)) {}
@@ -38,10 +46,10 @@ Status ModelTag::modify(Buffer& text) {
 }
 
 Status ModelTag::generate(Buffer& text) {
-    ctx_.out << '\n' << "Enter " << label_ << std::flush;
+    ctx_.out << '\n' << "Enter " << label_ << pc::flush;
     std::string word;
     // Input that ends before a word is typed gives nothing to store, not an empty value.
-    if (!(ctx_.in >> word)) return 1;
+    if (!pc::read_word(ctx_.in, word)) return 1;
     value_.assign(word);
     if (!resolve_argument(value_)) return 1;
     // The file is named by the command-line string and used only as a name; the line counts
@@ -51,7 +59,7 @@ Status ModelTag::generate(Buffer& text) {
 }
 
 Status ModelTag::display(const Buffer& buffer) {
-    ctx_.out << label_ << buffer.text() << std::endl;
+    ctx_.out << label_ << buffer.text() << pc::endl;
     return 0;
 }
 

@@ -5,22 +5,25 @@
 // them.
 #pragma once
 
-#include <istream>
-#include <ostream>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "kaldor/asset_interface.h"
+#include "pc/text_stream.h"
 
 namespace kaldor {
 
 // What an item reaches during its one operation.
 struct ItemContext {
     AssetBios& bios;
-    std::ostream& out;
-    std::ostream& err;
-    std::istream& in;
+    pc::TextOut& out;
+    pc::TextOut& err;
+    pc::TextIn& in;
 };
+
+// A 16-bit value in lower-case hexadecimal without leading zeros (-1 as ffff).
+std::string hex_word(uint16_t value);
 
 class AssetItem {
   public:

@@ -3,7 +3,6 @@
 #include <memory>
 #include <new>
 #include <optional>
-#include <ostream>
 #include <string_view>
 
 #include "kaldor/kaldor.h"
@@ -63,14 +62,8 @@ const ItemKind* item_kind(uint16_t type) {
     return nullptr;
 }
 
-// Negative statuses show as their 16-bit two's complement (-1 as ffff).
-std::ostream& hex_word(std::ostream& os, int value) {
-    return os << std::hex << static_cast<uint16_t>(value) << std::dec;
-}
-
-void unknown(std::ostream& err, std::string_view what, uint16_t value) {
-    err << "Unknown " << what << " input=0x";
-    hex_word(err, value) << std::endl;
+void unknown(pc::TextOut& err, std::string_view what, uint16_t value) {
+    err << "Unknown " << what << " input=0x" << hex_word(value) << pc::endl;
 }
 
 // Runs the command on the item; nullopt for a command outside the table.
@@ -88,15 +81,15 @@ std::optional<Status> perform(AssetItem& item, uint16_t type, uint16_t command, 
 }
 
 int run(pc::Pc& pc, int argc, char** argv) {
-    std::ostream& out = pc.host().out();
-    std::ostream& err = pc.host().err();
-    out << '\n' << "Assets Utility Version " << kVersion << std::endl;
+    pc::TextOut& out = pc.host().out();
+    pc::TextOut& err = pc.host().err();
+    out << '\n' << "Assets Utility Version " << kVersion << pc::endl;
 
     DataSegment data(pc.memory());
     Buffer text(data);
     TokenParser parser(text);
     if (parser.parse(argc, argv) == 1) {
-        for (std::string_view line : kUsage) out << line << std::endl;
+        for (std::string_view line : kUsage) out << line << pc::endl;
         return 1;
     }
     const ItemKind* kind = item_kind(parser.type());
@@ -125,10 +118,12 @@ int run(pc::Pc& pc, int argc, char** argv) {
         kind->type == kVPro && command != kCheck && command != kModify && command != kGenerate;
     if (!own_report) {
         if (status != 0) {
-            err << command_token(command) << " failed.  ErrorCode=0x";
-            hex_word(err, status) << std::endl << text.text() << std::endl;
+            // Negative statuses show as their 16-bit two's complement.
+            err << command_token(command) << " failed.  ErrorCode=0x"
+                << hex_word(static_cast<uint16_t>(status)) << pc::endl
+                << text.text() << pc::endl;
         } else {
-            out << "done." << std::endl;
+            out << "done." << pc::endl;
         }
     }
     return static_cast<uint16_t>(status) & 0xFF;
@@ -141,7 +136,7 @@ int main(pc::Pc& pc, int argc, char** argv) {
         return run(pc, argc, argv);
     } catch (const std::bad_alloc&) {
         // Conventional memory could not hold the program's buffers.
-        pc.host().err() << "Not enough memory." << std::endl;
+        pc.host().err() << "Not enough memory." << pc::endl;
         return 1;
     }
 }

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cctype>
-#include <sstream>
 
 #include "kaldor/settings.h"
 
@@ -72,9 +71,7 @@ Status OptionByte::write(Buffer& text) {
 Status SystemId::read(Buffer& buffer) {
     uint16_t id = 0;
     if (Status s = ctx_.bios.read_system_id(id)) return s;
-    std::ostringstream hex;
-    hex << std::hex << id;
-    buffer.assign(hex.str());
+    buffer.assign(hex_word(id));
     display(buffer);
     return 0;
 }

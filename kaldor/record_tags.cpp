@@ -19,7 +19,7 @@ RecordTag::RecordTag(ItemContext& ctx, std::string label, Layout layout, bool sh
 bool RecordTag::fits(const std::string& text) {
     if (text.size() <= layout_.capacity) return true;
     ctx_.err << label_ << "value too long (" << text.size() << " characters, at most "
-             << layout_.capacity << ")" << std::endl;
+             << layout_.capacity << ")" << pc::endl;
     return false;
 }
 
@@ -44,9 +44,9 @@ Status RecordTag::display(const Buffer& buffer) {
     ctx_.out << label_ << "size=" << unsigned{record[0]}
              << " number=" << std::string(chars.begin(), end);
     if (shows_checksum_) {
-        ctx_.out << " checksum=0x" << std::hex << unsigned{record[kAnswer.checksum_at]} << std::dec;
+        ctx_.out << " checksum=0x" << hex_word(record[kAnswer.checksum_at]);
     }
-    ctx_.out << std::endl;
+    ctx_.out << pc::endl;
     return 0;
 }
 

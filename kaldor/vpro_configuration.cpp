@@ -173,7 +173,7 @@ Status VProConfiguration::write(Buffer& text) {
 }
 
 Status VProConfiguration::display(const Buffer& buffer) {
-    ctx_.out << buffer.text() << std::endl;
+    ctx_.out << buffer.text() << pc::endl;
     return 0;
 }
 

@@ -22,9 +22,9 @@ class ForwardingHost : public Host {
         host_.program_exit(screen, status);
     }
 
-    std::istream& in() override { return host_.in(); }
-    std::ostream& out() override { return host_.out(); }
-    std::ostream& err() override { return host_.err(); }
+    TextIn& in() override { return host_.in(); }
+    TextOut& out() override { return host_.out(); }
+    TextOut& err() override { return host_.err(); }
 
   private:
     Host& host_;

@@ -4,13 +4,12 @@
 #pragma once
 
 #include <cstdint>
-#include <istream>
 #include <optional>
-#include <ostream>
 #include <string_view>
 #include <vector>
 
 #include "pc/regs.h"
+#include "pc/text_stream.h"
 
 namespace pc {
 
@@ -62,9 +61,9 @@ class Host {
     virtual void program_exit(const Screen& screen, int status) = 0;
 
     // Standard input, standard output and the unit-buffered standard error of the process.
-    virtual std::istream& in() = 0;
-    virtual std::ostream& out() = 0;
-    virtual std::ostream& err() = 0;
+    virtual TextIn& in() = 0;
+    virtual TextOut& out() = 0;
+    virtual TextOut& err() = 0;
 };
 
 }  // namespace pc

@@ -8,12 +8,12 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <type_traits>
 
 #include "pc/regs.h"
+#include "pc/text_stream.h"
 
 namespace pc {
 
@@ -31,7 +31,7 @@ std::string int15_event(const pc::Regs& in, const pc::Regs& out, uint8_t wide);
 
 class Trace {
   public:
-    explicit Trace(std::ostream& out) : out_(out) {}
+    explicit Trace(TextOut& out) : out_(out) {}
     Trace(const Trace&) = delete;
     Trace& operator=(const Trace&) = delete;
     ~Trace() { flush(); }
@@ -85,7 +85,7 @@ class Trace {
     void begin(uint64_t time, Event e);
     void write_pending();
 
-    std::ostream& out_;
+    TextOut& out_;
     std::optional<Event> pending_;
     uint64_t pending_time_ = 0;
     uint64_t pending_count_ = 0;

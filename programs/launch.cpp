@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +12,7 @@
 #include <utility>
 
 #include "hardware/open_machine.h"
+#include "pc/text_stream.h"
 #include "pc/trace.h"
 #include "programs/output_file.h"
 #include "terminal/terminal_host.h"
@@ -116,7 +116,7 @@ Setup read_setup() {
     return s;
 }
 
-std::ostream* stream_of(const std::unique_ptr<OutputFile>& file) {
+pc::TextOut* stream_of(const std::unique_ptr<OutputFile>& file) {
     return file ? &file->stream() : nullptr;
 }
 
@@ -125,22 +125,19 @@ std::ostream* stream_of(const std::unique_ptr<OutputFile>& file) {
 int with_outputs_checked(int status, const Setup& setup) {
     struct Output {
         const char* name;
-        std::ostream* stream;
+        pc::TextOut* stream;
         const char* path;  // nullptr: standard output
     };
     const Output outputs[] = {
-        {"standard output", &std::cout, nullptr},
+        {"standard output", &pc::standard_output(), nullptr},
         {"VNOTEBOOK_TRACE", stream_of(setup.trace_file), env("VNOTEBOOK_TRACE")},
         {"VNOTEBOOK_SCREEN", stream_of(setup.screen_file), env("VNOTEBOOK_SCREEN")}};
     bool lost = false;
     for (const Output& o : outputs) {
         if (o.stream == nullptr) continue;
-        bool written = static_cast<bool>(o.stream->flush());
-        if (o.path == nullptr)
-            written = std::fflush(stdout) == 0 && !std::ferror(stdout) && written;
-        if (written) continue;
-        std::cerr << "vnotebook: " << o.name << ": cannot write" << (o.path ? " " : "")
-                  << (o.path ? o.path : "") << '\n';
+        if (o.stream->flush()) continue;
+        pc::standard_error() << "vnotebook: " << o.name << ": cannot write" << (o.path ? " " : "")
+                             << (o.path ? o.path : "") << '\n';
         lost = true;
     }
     return lost && status == 0 ? kBadSetup : status;
@@ -157,8 +154,9 @@ std::unique_ptr<pc::Host> pick_host(std::optional<KeyScript>& script) {
     }
     const bool watched = isatty(STDOUT_FILENO);
     std::unique_ptr<pc::Host> host = std::make_unique<vnotebook::ScriptHost>(
-        script.value_or(KeyScript{}), vnotebook::HostStreams{std::cin, std::cout, std::cerr},
-        watched ? nullptr : &std::cout, vnotebook::ConsoleForm::screen_text);
+        script.value_or(KeyScript{}),
+        vnotebook::HostStreams{pc::standard_input(), pc::standard_output(), pc::standard_error()},
+        watched ? nullptr : &pc::standard_output(), vnotebook::ConsoleForm::screen_text);
     if (watched) host = terminal::watched_on_terminal(std::move(host));
     if (!unfit_terminal.empty()) host = terminal::keys_refused(std::move(host), unfit_terminal);
     return host;
@@ -175,7 +173,7 @@ int launch(int argc, char** argv, pc::ProgramEntry entry) {
         if (setup.trace_file) trace = std::make_unique<Trace>(setup.trace_file->stream());
         backend = open_backend(trace.get());
     } catch (const std::exception& e) {
-        std::cerr << "vnotebook: " << e.what() << '\n';
+        pc::standard_error() << "vnotebook: " << e.what() << '\n';
         return kBadSetup;
     }
     std::unique_ptr<pc::Host> host = pick_host(setup.script);
@@ -192,7 +190,7 @@ int launch(int argc, char** argv, pc::ProgramEntry entry) {
         try {
             backend->release();  // what the run wrote is on disk before it ends
         } catch (const BadInput& e) {
-            std::cerr << "vnotebook: " << e.what() << '\n';
+            pc::standard_error() << "vnotebook: " << e.what() << '\n';
             status = kBadSetup;
         }
         return with_outputs_checked(status, setup);
@@ -204,7 +202,7 @@ int launch(int argc, char** argv, pc::ProgramEntry entry) {
         if (trace) trace->flush();
         recorder.reset();
         host.reset();
-        std::cerr << "vnotebook: " << e.what() << '\n';
+        pc::standard_error() << "vnotebook: " << e.what() << '\n';
         return kBadSetup;
     }
 }

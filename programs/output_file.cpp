@@ -47,11 +47,21 @@ int open_output_fd(const char* variable, const char* path, OutputFile::Mode mode
     return fd;
 }
 
+std::FILE* open_stream(const char* variable, const char* path, OutputFile::Mode mode) {
+    const int fd = open_output_fd(variable, path, mode);
+    std::FILE* file = ::fdopen(fd, mode == OutputFile::Mode::append ? "a" : "w");
+    if (!file) {
+        const int error = errno;
+        ::close(fd);
+        throw vnotebook::BadInput(std::string(variable) + ": cannot write " + path + ": " +
+                                  std::strerror(error));
+    }
+    return file;
+}
+
 }  // namespace
 
 OutputFile::OutputFile(const char* variable, const char* path, Mode mode)
-    : buffer_(std::make_unique<__gnu_cxx::stdio_filebuf<char>>(open_output_fd(variable, path, mode),
-                                                               std::ios::out)),
-      stream_(buffer_.get()) {}
+    : file_(open_stream(variable, path, mode)), text_(file_.get()) {}
 
 }  // namespace programs

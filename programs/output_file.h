@@ -3,10 +3,10 @@
 // from outside and the run must neither hang nor overwrite what a link points at.
 #pragma once
 
-#include <ext/stdio_filebuf.h>
+#include <cstdio>
 #include <memory>
-#include <ostream>
-#include <string>
+
+#include "pc/text_stream.h"
 
 namespace programs {
 
@@ -19,11 +19,14 @@ class OutputFile {
     // reader, a block device or anything else that cannot take the run's text.
     OutputFile(const char* variable, const char* path, Mode mode);
 
-    std::ostream& stream() { return stream_; }
+    pc::TextOut& stream() { return text_; }
 
   private:
-    std::unique_ptr<__gnu_cxx::stdio_filebuf<char>> buffer_;
-    std::ostream stream_;
+    struct Close {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+    std::unique_ptr<std::FILE, Close> file_;
+    pc::FileOut text_;
 };
 
 }  // namespace programs

@@ -5,13 +5,13 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
-#include <iostream>
 #include <optional>
 #include <string>
 
 #include "pc/cp437.h"
 #include "pc/key_codes.h"
 #include "pc/screen.h"
+#include "pc/text_stream.h"
 #include "terminal/capabilities.h"
 #include "terminal/curses_library.h"
 #include "terminal/key_map.h"
@@ -69,9 +69,9 @@ class TerminalHost final : public pc::Host {
     void bell() override;
     void program_exit(const pc::Screen& screen, int status) override;
 
-    std::istream& in() override { return std::cin; }
-    std::ostream& out() override { return std::cout; }
-    std::ostream& err() override { return std::cerr; }
+    pc::TextIn& in() override { return pc::standard_input(); }
+    pc::TextOut& out() override { return pc::standard_output(); }
+    pc::TextOut& err() override { return pc::standard_error(); }
 
   private:
     bool start_curses();
@@ -101,7 +101,7 @@ class TerminalHost final : public pc::Host {
 
 bool TerminalHost::start_curses() {
     if (curses_) return true;
-    std::cout.flush();
+    std::fflush(stdout);
     guard_.emplace(terminal_fd());
     const Curses& c = loaded_curses();
     curses_ = tty_ ? c.newterm(nullptr, tty_.get(), tty_.get()) : c.newterm(nullptr, stdout, stdin);
@@ -230,13 +230,14 @@ void TerminalHost::to_terminal(std::string_view text) {
         std::fwrite(text.data(), 1, text.size(), tty_.get());
         std::fflush(tty_.get());
     } else {
-        std::cout << text << std::flush;
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fflush(stdout);
     }
 }
 
 void TerminalHost::console_text(std::string_view text) {
     if (tty_) {
-        std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
+        std::fwrite(text.data(), 1, text.size(), stdout);
         return;
     }
     if (screen_used_) return;  // the screen shows it
@@ -246,7 +247,8 @@ void TerminalHost::console_text(std::string_view text) {
         picture_current_ = false;
         return;
     }
-    std::cout << shown << std::flush;
+    std::fwrite(shown.data(), 1, shown.size(), stdout);
+    std::fflush(stdout);
     const size_t end = shown.find_last_of("\r\n");
     open_line_ = end == std::string::npos ? open_line_ + shown : shown.substr(end + 1);
 }
@@ -279,7 +281,7 @@ std::string TerminalHost::left_behind(const pc::Screen& screen, bool picture_goe
 void TerminalHost::program_exit(const pc::Screen& screen, int) {
     const bool picture_goes_away = curses_ && picture_goes_away_;
     stop_curses();
-    std::cout.flush();
+    std::fflush(stdout);
     to_terminal(left_behind(screen, picture_goes_away));
     held_text_.clear();
 }

@@ -13,9 +13,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <stdexcept>
 
+#include "pc/text_stream.h"
 #include "vnotebook/durable_file.h"
 #include "vnotebook/profiles.h"
 #include "vnotebook/snapshot.h"
@@ -696,9 +696,9 @@ std::optional<MachineDirectory::Replacement> MachineDirectory::committed_replace
     auto list = read_file(stage + "/" + std::string(kCommit), kMaxSettingsBytes);
     if (!list) return std::nullopt;
     Replacement r;
-    std::istringstream lines(*list);
+    pc::StringIn lines(std::move(*list));
     bool committed = false, whole = true;
-    for (std::string line; std::getline(lines, line);) {
+    for (std::string line; pc::read_line(lines, line);) {
         committed = line == kEndMark;
         const std::string n = line.substr(0, line.find(' '));
         if (n.starts_with('-') && blob_of(n.substr(1))) r.remove.push_back(n.substr(1));

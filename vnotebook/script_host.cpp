@@ -6,7 +6,7 @@
 
 namespace vnotebook {
 
-ScriptHost::ScriptHost(KeyScript script, HostStreams streams, std::ostream* console,
+ScriptHost::ScriptHost(KeyScript script, HostStreams streams, pc::TextOut* console,
                        ConsoleForm form)
     : type_ahead_(std::move(script.type_ahead)),
       keys_(script.keys.begin(), script.keys.end()),
@@ -34,7 +34,7 @@ void ScriptHost::console_text(std::string_view text) {
         pc::cp437::append_stream_text(shown_, text, true);
         text = shown_;
     }
-    console_->write(text.data(), static_cast<std::streamsize>(text.size()));
+    console_->write(text);
 }
 
 void ScriptHost::program_exit(const pc::Screen&, int) {

@@ -4,8 +4,6 @@
 
 #include <cstdint>
 #include <deque>
-#include <istream>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,9 +13,9 @@
 namespace vnotebook {
 
 struct HostStreams {
-    std::istream& in;
-    std::ostream& out;
-    std::ostream& err;
+    pc::TextIn& in;
+    pc::TextOut& out;
+    pc::TextOut& err;
 };
 
 // How console text reaches its stream: the bytes the program wrote (what a test asserts on),
@@ -27,7 +25,7 @@ enum class ConsoleForm { bytes, screen_text };
 class ScriptHost final : public pc::Host {
   public:
     // console: where the console text goes (nullptr: nowhere).
-    ScriptHost(KeyScript script, HostStreams streams, std::ostream* console,
+    ScriptHost(KeyScript script, HostStreams streams, pc::TextOut* console,
                ConsoleForm form = ConsoleForm::bytes);
 
     std::vector<uint16_t> type_ahead() override;
@@ -39,15 +37,15 @@ class ScriptHost final : public pc::Host {
     void bell() override {}
     void program_exit(const pc::Screen& screen, int status) override;
 
-    std::istream& in() override { return streams_.in; }
-    std::ostream& out() override { return streams_.out; }
-    std::ostream& err() override { return streams_.err; }
+    pc::TextIn& in() override { return streams_.in; }
+    pc::TextOut& out() override { return streams_.out; }
+    pc::TextOut& err() override { return streams_.err; }
 
   private:
     std::vector<uint16_t> type_ahead_;
     std::deque<uint16_t> keys_;
     HostStreams streams_;
-    std::ostream* console_;
+    pc::TextOut* console_;
     ConsoleForm form_;
     std::string shown_;  // the screen's text of one console write, its storage kept
 };

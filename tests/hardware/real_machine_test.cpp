@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "hardware/store_requests.h"
 #include "pc/pc.h"
 #include "tesskar/ec_eeprom.h"
@@ -43,7 +41,7 @@ struct Rig {
         return text.str();
     }
 
-    std::ostringstream text;
+    pc::StringOut text;
     pc::Trace trace{text};
     uint64_t ticks = 0;
     FakeBus* bus = nullptr;

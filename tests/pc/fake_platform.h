@@ -4,11 +4,11 @@
 
 #include <deque>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "pc/pc.h"
+#include "pc/text_stream.h"
 
 namespace pctest {
 
@@ -43,8 +43,8 @@ struct FakeHost : pc::Host {
     int bells = 0;
     std::string console;
     std::vector<int> exits;
-    std::istringstream input;
-    std::ostringstream output, errors;
+    pc::StringIn input;
+    pc::StringOut output, errors;
 
     std::vector<uint16_t> type_ahead() override { return ahead; }
     std::optional<uint16_t> poll_key() override { return take(polled); }
@@ -56,9 +56,9 @@ struct FakeHost : pc::Host {
     void console_text(std::string_view text) override { console += text; }
     void bell() override { ++bells; }
     void program_exit(const pc::Screen&, int status) override { exits.push_back(status); }
-    std::istream& in() override { return input; }
-    std::ostream& out() override { return output; }
-    std::ostream& err() override { return errors; }
+    pc::TextIn& in() override { return input; }
+    pc::TextOut& out() override { return output; }
+    pc::TextOut& err() override { return errors; }
 
   private:
     static std::optional<uint16_t> take(std::deque<uint16_t>& q) {

@@ -2,12 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 namespace {
 
 TEST(Trace, LinesAndRunsAreWrittenExactly) {
-    std::ostringstream out;
+    pc::StringOut out;
     {
         pc::Trace t(out);
         t.port_out(0, 0x66, 0x4E, false);
@@ -37,7 +35,7 @@ TEST(Trace, LinesAndRunsAreWrittenExactly) {
 // A dry run shows what would have reached the machine: a held access is marked and never
 // merges with the same access actually made.
 TEST(Trace, HeldAccessesAreMarkedNotSent) {
-    std::ostringstream out;
+    pc::StringOut out;
     {
         pc::Trace t(out);
         t.port_out(0, 0x66, 0x4D, false, false);
@@ -58,7 +56,7 @@ TEST(Trace, HeldAccessesAreMarkedNotSent) {
 // A busy wait on real hardware traces each poll; the clock is read once per line, so the
 // times are the clock's readings in order and a run of polls costs one reading.
 TEST(Trace, AClockIsReadOnlyForTheAccessThatBeginsALine) {
-    std::ostringstream out;
+    pc::StringOut out;
     uint64_t readings = 0;
     const pc::Trace::Clock clock = [&readings] { return readings++; };
     {

@@ -119,8 +119,8 @@ RunResult Rig::run(pc::ProgramEntry entry, std::string_view name,
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
 
-    std::istringstream in(impl_->input);
-    std::ostringstream out, err, console, frames, trace_text;
+    pc::StringIn in(impl_->input);
+    pc::StringOut out, err, console, frames, trace_text;
     RunResult result;
     {
         pc::Trace trace(trace_text);

@@ -368,13 +368,13 @@ class SilentHost : public pc::Host {
     void console_text(std::string_view) override {}
     void bell() override {}
     void program_exit(const pc::Screen&, int) override {}
-    std::istream& in() override { return in_; }
-    std::ostream& out() override { return out_; }
-    std::ostream& err() override { return out_; }
+    pc::TextIn& in() override { return in_; }
+    pc::TextOut& out() override { return out_; }
+    pc::TextOut& err() override { return out_; }
 
   private:
-    std::istringstream in_;
-    std::ostringstream out_;
+    pc::StringIn in_;
+    pc::StringOut out_;
 };
 
 TEST(EcEeprom, StuckInputBufferIsBounded) {

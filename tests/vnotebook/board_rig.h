@@ -33,7 +33,7 @@ struct Board {
     void out(uint16_t port, uint8_t v) { board->out8(port, v); }
 
     std::unique_ptr<vnotebook::Machine> machine;
-    std::ostringstream trace_text;
+    pc::StringOut trace_text;
     std::unique_ptr<pc::Trace> trace;
     std::unique_ptr<vnotebook::Board> board;
 };

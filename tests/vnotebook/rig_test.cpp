@@ -16,7 +16,7 @@ int chatty(pc::Pc& pc, int argc, char** argv) {
     pc.print("Hello");
     pc.host().out() << "args " << argc << ' ' << argv[argc - 1] << '\n';
     std::string line;
-    std::getline(pc.host().in(), line);
+    pc::read_line(pc.host().in(), line);
     pc.host().err() << "read " << line << '\n';
     std::ofstream("made.txt") << "x";
     pc.printf("%04X", pc.read_key());

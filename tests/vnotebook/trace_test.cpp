@@ -70,7 +70,7 @@ TEST(Trace, RepeatedWriteIsThatManyWrites) {
             std::string trace[2];
             for (bool repeated : {false, true}) {
                 auto machine = vnotebook::Machine::in_memory();
-                std::ostringstream text;
+                pc::StringOut text;
                 pc::Trace t(text);
                 vnotebook::Board board(*machine, traced ? &t : nullptr);
                 seen[repeated] = drive(board, c, repeated);
