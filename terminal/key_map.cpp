@@ -16,7 +16,7 @@ struct FunctionKey {
     std::string_view name;  // in the shared key table
 };
 
-const FunctionKey kFunctionKeys[] = {
+constexpr FunctionKey kFunctionKeys[] = {
     {KEY_UP, "Up"},      {KEY_DOWN, "Down"},  {KEY_LEFT, "Left"},   {KEY_RIGHT, "Right"},
     {KEY_IC, "Ins"},     {KEY_DC, "Del"},     {KEY_HOME, "Home"},   {KEY_END, "End"},
     {KEY_PPAGE, "PgUp"}, {KEY_NPAGE, "PgDn"}, {KEY_ENTER, "Enter"}, {KEY_BACKSPACE, "Backspace"},
