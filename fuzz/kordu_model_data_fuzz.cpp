@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -34,11 +35,14 @@ std::string hex(uint32_t v) {
 // Where kordu must find area offset 00h in the model data, if anywhere.
 std::optional<uint32_t> expected_area(const std::vector<uint8_t>& model) {
     const size_t scanned = std::min<size_t>(model.size(), kLastScanned - kHeaderSize + 4);
-    const auto at = static_cast<uint32_t>(
-        std::search(model.begin(), model.begin() + scanned, kSignature.begin(), kSignature.end()) -
-        model.begin());
-    if (at + kSignature.size() > scanned || at + kSignatureToArea + kAreaSize > model.size())
-        return std::nullopt;
+    // memmem rather than a loop here: the loop's own comparisons would be traced for coverage
+    // once per byte of kilobytes.
+    const void* hit = scanned < kSignature.size()
+                          ? nullptr
+                          : ::memmem(model.data(), scanned, kSignature.data(), kSignature.size());
+    if (!hit) return std::nullopt;
+    const auto at = static_cast<uint32_t>(static_cast<const uint8_t*>(hit) - model.data());
+    if (at + kSignatureToArea + kAreaSize > model.size()) return std::nullopt;
     return at + kSignatureToArea;
 }
 

@@ -63,12 +63,15 @@ class ListReader {
 // reader accepts.
 constexpr size_t kListCap = 64 * 1024;
 
+// The file as a DOS program reads it in text mode: each CR that ends a line (stands just before
+// an LF) is dropped. Copied a run at a time between them, as the file may be kilobytes.
 std::string text_mode(const std::string& bytes) {
     std::string text;
-    for (char c : bytes) {
-        if (c == '\n' && !text.empty() && text.back() == '\r') text.pop_back();
-        text += c;
-    }
+    text.reserve(bytes.size());
+    size_t from = 0;
+    for (size_t cr; (cr = bytes.find("\r\n", from)) != std::string::npos; from = cr + 1)
+        text.append(bytes, from, cr - from);
+    text.append(bytes, from);
     return text;
 }
 

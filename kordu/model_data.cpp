@@ -102,9 +102,9 @@ void ModelData::initial_configuration() {
     if (bufsize_ > kMaxBufferSize) allocation_failed(pc_);
     databuf_ = mem.alloc(bufsize_);
     if (databuf_.is_null()) allocation_failed(pc_);
-    // The buffer is kilobytes: cleared and given its header as whole spans.
+    // The buffer is kilobytes: cleared in one call and given its header as a whole span.
     const std::span<uint8_t> buffer = mem.view(databuf_, bufsize_);
-    std::ranges::fill(buffer, uint8_t{0});
+    std::memset(buffer.data(), 0, buffer.size());
     mem.read(header, buffer.first(kHeaderSize));
     xseg_ = databuf_.seg;
     xoff_ = databuf_.off;

@@ -96,11 +96,12 @@ void read_model_data(ServiceContext& ctx, pc::Regs& r) {
 }
 
 void update_model_data(ServiceContext& ctx, pc::Regs& r) {
-    std::vector<uint8_t> data(model_geometry(ctx.machine).size);
-    auto base = caller_block(ctx, r, kHeaderSize + data.size());
+    const ModelGeometry geometry = model_geometry(ctx.machine);
+    auto base = caller_block(ctx, r, kHeaderSize + geometry.size);
     if (!base) return;
+    std::vector<uint8_t> data(geometry.size);
     ctx.memory.read(*base + kHeaderSize, data);
-    store_model_data(ctx.machine, data);
+    store_model_data(ctx.machine, geometry, std::move(data));
     answer_success(r);
 }
 
@@ -181,20 +182,18 @@ std::vector<uint8_t> model_data_image(const Machine& machine) {
     return data;
 }
 
-void store_model_data(Machine& machine, std::span<const uint8_t> data) {
-    ModelGeometry g = model_geometry(machine);
-    std::vector<uint8_t> rest(data.begin(), data.end());
-    if (auto at = g.area_offset(); at && *at < rest.size()) {
-        size_t n = std::min<size_t>(kAreaSize, rest.size() - *at);
-        machine.write_area(0, data.subspan(*at, n));
-        for (size_t k = 0; k < n; ++k) rest[*at + k] = pattern_byte(*at + k);
+void store_model_data(Machine& machine, const ModelGeometry& g, std::vector<uint8_t> data) {
+    if (auto at = g.area_offset(); at && *at < data.size()) {
+        size_t n = std::min<size_t>(kAreaSize, data.size() - *at);
+        machine.write_area(0, std::span(data).subspan(*at, n));
+        for (size_t k = 0; k < n; ++k) data[*at + k] = pattern_byte(*at + k);
     }
     for (uint32_t s : g.signatures) {
-        for (uint32_t k = 0; k < kSignature.size() && s + k < rest.size(); ++k) {
-            rest[s + k] = pattern_byte(s + k);
+        for (uint32_t k = 0; k < kSignature.size() && s + k < data.size(); ++k) {
+            data[s + k] = pattern_byte(s + k);
         }
     }
-    machine.set_blob(kBlobName, rest);
+    machine.set_blob(kBlobName, data);
 }
 
 std::span<const Service> model_data_services() {

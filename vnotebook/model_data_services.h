@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string_view>
 #include <vector>
 
@@ -31,8 +30,10 @@ ModelGeometry model_geometry(const Machine& machine);
 // and as much of the area as lies inside the model data.
 std::vector<uint8_t> model_data_image(const Machine& machine);
 
-// Takes an update: the area part goes to the machine's area, the rest is kept as the blob
-// "model" (without signatures and area, so a later change of geometry starts clean).
-void store_model_data(Machine& machine, std::span<const uint8_t> data);
+// Takes an update of the machine's geometry g: the area part goes to the machine's area, the
+// rest is kept as the blob "model" (without signatures and area, so a later change of geometry
+// starts clean). The data is the caller's to give up: its area and signatures are blanked in
+// place, as the model data is kilobytes.
+void store_model_data(Machine& machine, const ModelGeometry& g, std::vector<uint8_t> data);
 
 }  // namespace vnotebook
