@@ -173,6 +173,9 @@ void DurableSet::rename(const std::string& from, const std::string& to) {
 
 void DurableSet::moved(const std::string& from, const std::string& to) {
     durable_step("rename", from + " " + to);
+    // The file that was at to is no file's now: its flush would keep nothing, and a run that
+    // replaces one file again and again would hold a descriptor for each version.
+    std::erase_if(files_, [&](const File& f) { return f.path == to; });
     const std::string inside = from + "/";
     for (File& f : files_) {
         if (f.path == from)

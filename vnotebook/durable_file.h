@@ -80,8 +80,8 @@ class DurableSet {
     // Writes out every file not written out since it was written or included.
     void write_out();
     // Renames from over to, once from (a file of the set, or a directory holding some) is
-    // written out; the set's files are then flushed where they now are. moved: the caller made
-    // such a rename itself.
+    // written out; the set's files are then flushed where they now are, and one of the set
+    // that was at to is left out. moved: the caller made such a rename itself.
     void rename(const std::string& from, const std::string& to);
     void moved(const std::string& from, const std::string& to);
     // A directory whose entries changed: flushed by sync(), after the files.

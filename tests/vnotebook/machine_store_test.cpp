@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -212,6 +213,34 @@ TEST_F(MachineDir, KeptLockFlushesOnceWhenReleased) {
               (std::vector<std::string>{"fdatasync M/area.bin", "fsync M/machine.json",
                                         "fsync M/model.bin", "fsync-dir M", "unlock M"}));
     EXPECT_EQ(slurp("area.bin")[4], 'B');
+}
+
+// A run that keeps the lock and replaces one file many times holds only its latest version
+// for the flush: the versions it replaced are no file's any more, and each held open would
+// take a descriptor until the run ran out of them.
+TEST_F(MachineDir, KeptLockFlushesOnlyTheLatestOfAFileReplacedAgain) {
+    MachineDirectory::open(dir_);
+    auto m = MachineDirectory::open(dir_, "default", true);
+    for (const char* latency : {"7", "8", "9"}) m->set("ec.latency", latency);
+    EXPECT_EQ(durable_steps_of([&] { m->release(); }),
+              (std::vector<std::string>{"fsync M/machine.json", "fsync-dir M", "unlock M"}));
+
+    const pid_t child = fork();
+    if (child == 0) {
+        const rlimit few = {64, 64};
+        if (setrlimit(RLIMIT_NOFILE, &few) != 0) _exit(2);
+        auto kept = MachineDirectory::open(dir_, "default", true);
+        try {
+            for (int i = 0; i < 200; ++i) kept->set("ec.latency", std::to_string(i % 10));
+            kept->release();
+        } catch (const BadInput&) {
+            _exit(1);
+        }
+        _exit(MachineDirectory::open(dir_)->get("ec.latency") == "9" ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "200 replacements in one run";
 }
 
 // A child forked while a run keeps the lock takes a lock of its own: it waits for the parent.
