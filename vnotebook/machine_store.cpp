@@ -696,6 +696,7 @@ std::optional<MachineDirectory::Replacement> MachineDirectory::committed_replace
     auto list = read_file(stage + "/" + std::string(kCommit), kMaxSettingsBytes);
     if (!list) return std::nullopt;
     Replacement r;
+    std::vector<std::string> cut_short;  // staged copies of files whole in place already
     pc::StringIn lines(std::move(*list));
     bool committed = false, whole = true;
     for (std::string line; pc::read_line(lines, line);) {
@@ -705,9 +706,16 @@ std::optional<MachineDirectory::Replacement> MachineDirectory::committed_replace
         if (!machine_file_name(n)) continue;
         r.put.push_back(n);
         const std::string sum = n.size() < line.size() ? line.substr(n.size() + 1) : "";
-        whole = whole && (sum.empty() || holds(stage + "/" + n, sum) || holds(file(n), sum));
+        if (sum.empty() || holds(stage + "/" + n, sum)) continue;
+        if (holds(file(n), sum))
+            cut_short.push_back(stage + "/" + n);
+        else
+            whole = false;
     }
     if (!committed || !whole) return std::nullopt;
+    // The file in place has the bytes the list names: a staged copy the disk lost part of is
+    // not put over it.
+    for (const std::string& staged : cut_short) ::unlink(staged.c_str());
     return r;
 }
 

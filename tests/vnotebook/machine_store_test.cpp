@@ -360,6 +360,33 @@ TEST_F(MachineDir, KilledReplacementIsCompletedOnlyWhenItsFilesAreWhole) {
     }
 }
 
+// A replacement killed once its list was written, with a staged file the disk lost whose bytes
+// the machine's own file holds already: the replacement is completed around it, and the file
+// cut short is not put over the whole one.
+TEST_F(MachineDir, KilledReplacementKeepsAFileInPlaceOverItsDamagedStagedCopy) {
+    MachineDirectory::create(dir_, "default");
+    MachineFiles after = profile_files("layout-nv");
+    after["area.bin"] = slurp("area.bin");
+    const pid_t child = fork();
+    if (child == 0) {
+        auto m = MachineDirectory::open(dir_);
+        observe_durable_steps([&](const std::string& step) {
+            if (step == "write-out " + path(".restore/commit")) _exit(0);
+        });
+        m->transact([&](const MachineFiles&) { return check_machine_files(after, dir_); });
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    fs::resize_file(path(".restore/area.bin"), 10);
+
+    auto m = MachineDirectory::open(dir_);
+    EXPECT_EQ(m->profile(), "layout-nv");
+    EXPECT_EQ(slurp("area.bin"), after.at("area.bin"));
+    EXPECT_FALSE(fs::exists(path(".restore")));
+}
+
 // A writer killed between writing its temporary file and renaming it leaves the file behind.
 TEST_F(MachineDir, OpenRemovesAWritersLeftoverTemporaryFiles) {
     MachineDirectory::open(dir_);
