@@ -228,11 +228,26 @@ void PropertyValues::set(std::string_view key, std::string_view value) {
         values_.insert_or_assign(std::move(k), std::move(v));
 }
 
+namespace {
+
+// Every single property with its default, made once: all() copies it whole rather than
+// looking up each name again.
+const std::map<std::string, std::string>& single_defaults() {
+    static const std::map<std::string, std::string> defaults = [] {
+        std::map<std::string, std::string> out;
+        for_each_spec([&](const PropertyDeclaration& s) {
+            if (!s.key) out.try_emplace(std::string(s.name), s.default_value);
+        });
+        return out;
+    }();
+    return defaults;
+}
+
+}  // namespace
+
 std::map<std::string, std::string> PropertyValues::all() const {
-    std::map<std::string, std::string> out = values_;
-    for_each_spec([&](const PropertyDeclaration& s) {
-        if (!s.key) out.try_emplace(std::string(s.name), s.default_value);
-    });
+    std::map<std::string, std::string> out = single_defaults();
+    for (const auto& [key, value] : values_) out.insert_or_assign(key, value);
     return out;
 }
 
