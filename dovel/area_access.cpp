@@ -1,6 +1,6 @@
 #include "dovel/area_access.h"
 
-#include <algorithm>
+#include <cstring>
 
 #include "pc/ports.h"
 
@@ -32,8 +32,9 @@ std::optional<AreaStore> open_area_store(pc::Pc& pc) {
     const pc::FarPtr work = pc.memory().alloc(kWorkBufferSize);
     if (image.is_null() || work.is_null()) return std::nullopt;
     AreaStore store{pc, image, work};
-    std::ranges::fill(store.bytes(), uint8_t{0});
-    std::ranges::fill(pc.memory().view(work, kWorkBufferSize), uint8_t{0});
+    // memset, not a fill loop: the fuzz build instruments std::ranges::fill byte by byte.
+    std::memset(store.bytes().data(), 0, kAreaSize);
+    std::memset(pc.memory().view(work, kWorkBufferSize).data(), 0, kWorkBufferSize);
     return store;
 }
 
