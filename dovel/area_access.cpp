@@ -76,11 +76,7 @@ void timer_pause(pc::Pc& pc, uint16_t ticks) {
     pc.outb(pc::ports::kTimerChannel2, static_cast<uint8_t>(kReload));
     pc.outb(pc::ports::kTimerChannel2, static_cast<uint8_t>(kReload >> 8));
     // Mode 3 passes its low values twice a period; each pass seen is one tick.
-    for (uint16_t tally = 0; tally != ticks;) {
-        const uint8_t low = pc.inb(pc::ports::kTimerChannel2);
-        const uint8_t high = pc.inb(pc::ports::kTimerChannel2);
-        if ((uint16_t{high} << 8 | low) <= kLowPoint) ++tally;
-    }
+    pc.await_count(pc::ports::kTimerChannel2, kLowPoint, ticks);
     pc.outb(pc::ports::kSystemControl, static_cast<uint8_t>(pc.inb(pc::ports::kSystemControl) &
                                                             ~(kTimer2Gate | kSpeakerData)));
 }
