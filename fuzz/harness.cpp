@@ -196,16 +196,22 @@ void fresh_directory() {
 namespace {
 
 // Writes a file of the scratch directory whole, with mode 0644 even where it was there with
-// another; false when it cannot.
+// another; false when it cannot. A file already there is written over and cut to size, not
+// emptied first (emptying gives its pages back, and writing takes new ones); its mode and
+// size are changed only where they differ, each change costing as much as the write.
 bool write_file(const std::string& name, std::string_view bytes) {
-    const int fd = ::openat(scratch().fd(), name.c_str(),
-                            O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-    bool written = fd >= 0 && ::fchmod(fd, 0644) == 0;
+    const int fd =
+        ::openat(scratch().fd(), name.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const auto size = static_cast<off_t>(bytes.size());
+    struct stat st;
+    bool written = fd >= 0 && ::fstat(fd, &st) == 0 &&
+                   ((st.st_mode & 07777) == 0644 || ::fchmod(fd, 0644) == 0);
     while (written && !bytes.empty()) {
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
         written = n > 0;
         if (written) bytes.remove_prefix(static_cast<size_t>(n));
     }
+    written = written && (st.st_size <= size || ::ftruncate(fd, size) == 0);
     return fd >= 0 && ::close(fd) == 0 && written;
 }
 
