@@ -1,6 +1,6 @@
 #include "dovel/area_access.h"
 
-#include <algorithm>
+#include <cstring>
 
 #include "pc/ports.h"
 
@@ -32,8 +32,9 @@ std::optional<AreaStore> open_area_store(pc::Pc& pc) {
     const pc::FarPtr work = pc.memory().alloc(kWorkBufferSize);
     if (image.is_null() || work.is_null()) return std::nullopt;
     AreaStore store{pc, image, work};
-    std::ranges::fill(store.bytes(), uint8_t{0});
-    std::ranges::fill(pc.memory().view(work, kWorkBufferSize), uint8_t{0});
+    // memset, not a fill loop: the fuzz build instruments std::ranges::fill byte by byte.
+    std::memset(store.bytes().data(), 0, kAreaSize);
+    std::memset(pc.memory().view(work, kWorkBufferSize).data(), 0, kWorkBufferSize);
     return store;
 }
 
@@ -75,11 +76,7 @@ void timer_pause(pc::Pc& pc, uint16_t ticks) {
     pc.outb(pc::ports::kTimerChannel2, static_cast<uint8_t>(kReload));
     pc.outb(pc::ports::kTimerChannel2, static_cast<uint8_t>(kReload >> 8));
     // Mode 3 passes its low values twice a period; each pass seen is one tick.
-    for (uint16_t tally = 0; tally != ticks;) {
-        const uint8_t low = pc.inb(pc::ports::kTimerChannel2);
-        const uint8_t high = pc.inb(pc::ports::kTimerChannel2);
-        if ((uint16_t{high} << 8 | low) <= kLowPoint) ++tally;
-    }
+    pc.await_count(pc::ports::kTimerChannel2, kLowPoint, ticks);
     pc.outb(pc::ports::kSystemControl, static_cast<uint8_t>(pc.inb(pc::ports::kSystemControl) &
                                                             ~(kTimer2Gate | kSpeakerData)));
 }

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -192,16 +193,99 @@ void fresh_directory() {
     scratch().empty();
 }
 
-void put_file(const std::string& name, std::string_view bytes) {
-    const int fd = ::openat(scratch().fd(), name.c_str(),
-                            O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-    bool written = fd >= 0;
+namespace {
+
+// Writes a file of the scratch directory whole, with mode 0644 even where it was there with
+// another; false when it cannot. A file already there is written over and cut to size, not
+// emptied first (emptying gives its pages back, and writing takes new ones); its mode and
+// size are changed only where they differ, each change costing as much as the write.
+bool write_file(const std::string& name, std::string_view bytes) {
+    const int fd =
+        ::openat(scratch().fd(), name.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const auto size = static_cast<off_t>(bytes.size());
+    struct stat st;
+    bool written = fd >= 0 && ::fstat(fd, &st) == 0 &&
+                   ((st.st_mode & 07777) == 0644 || ::fchmod(fd, 0644) == 0);
     while (written && !bytes.empty()) {
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
         written = n > 0;
         if (written) bytes.remove_prefix(static_cast<size_t>(n));
     }
-    if (fd < 0 || ::close(fd) != 0 || !written) fail("cannot write an input file");
+    written = written && (st.st_size <= size || ::ftruncate(fd, size) == 0);
+    return fd >= 0 && ::close(fd) == 0 && written;
+}
+
+// What the scratch directory holds, by path: directories, regular files and anything else.
+enum class Kind { directory, file, other };
+using Tree = std::map<std::string, Kind>;
+
+void list_tree(int dir, const std::string& prefix, Tree& tree) {
+    DIR* entries = ::fdopendir(dir);
+    if (!entries) {
+        ::close(dir);
+        return;
+    }
+    ::rewinddir(entries);  // the scratch directory's descriptors share one position
+    while (const dirent* entry = ::readdir(entries)) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        const std::string path = prefix + entry->d_name;
+        const Kind kind = entry->d_type == DT_DIR   ? Kind::directory
+                          : entry->d_type == DT_REG ? Kind::file
+                                                    : Kind::other;
+        tree[path] = kind;
+        if (kind != Kind::directory) continue;
+        const int sub = ::openat(::dirfd(entries), entry->d_name,
+                                 O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (sub >= 0) list_tree(sub, path + "/", tree);
+    }
+    ::closedir(entries);
+}
+
+// The files and the directories they are in.
+Tree tree_of(const std::map<std::string, std::string>& files) {
+    Tree tree;
+    for (const auto& [path, bytes] : files) {
+        for (size_t slash = path.find('/'); slash != std::string::npos;
+             slash = path.find('/', slash + 1))
+            tree[path.substr(0, slash)] = Kind::directory;
+        tree[path] = Kind::file;
+    }
+    return tree;
+}
+
+// Brings the scratch directory from what it holds to the tree wanted, as far as it can.
+bool reconcile(const Tree& held, const Tree& wanted,
+               const std::map<std::string, std::string>& files) {
+    for (const auto& [path, kind] : held) {
+        const auto it = wanted.find(path);
+        if (it != wanted.end() && it->second != kind) return false;
+        if (it == wanted.end()) remove_entry(scratch().fd(), scratch().path(), path.c_str());
+    }
+    for (const auto& [path, kind] : wanted) {
+        if (kind == Kind::directory && !held.contains(path) &&
+            ::mkdirat(scratch().fd(), path.c_str(), 0755) != 0)
+            return false;
+    }
+    for (const auto& [path, bytes] : files)
+        if (!write_file(path, bytes)) return false;
+    return true;
+}
+
+}  // namespace
+
+void put_file(const std::string& name, std::string_view bytes) {
+    if (!write_file(name, bytes)) fail("cannot write an input file");
+}
+
+void exact_files(const std::map<std::string, std::string>& files) {
+    Tree held;
+    const int dir = ::dup(scratch().fd());
+    if (dir >= 0) list_tree(dir, "", held);
+    const Tree wanted = tree_of(files);
+    if (reconcile(held, wanted, files)) return;
+    fresh_directory();
+    if (!reconcile({}, wanted, files)) fail("cannot write the input files");
 }
 
 Outcome run(vnotebook::Machine& machine, pc::ProgramEntry entry, std::string_view name,

@@ -49,6 +49,11 @@ Outcome run(vnotebook::Machine& machine, pc::ProgramEntry entry, std::string_vie
 
 // Empties the scratch directory.
 void fresh_directory();
+// Makes the scratch directory hold these files (by path, '/' between directories) and
+// nothing else, each with its bytes and mode 0644, as fresh_directory() and put_file() would.
+// A file already there is written again in place: making and removing the files of every
+// input was most of a short run's time in the kernel.
+void exact_files(const std::map<std::string, std::string>& files);
 // The path of name in the scratch directory.
 std::string scratch_path(const std::string& name);
 // Writes a file into the scratch directory.

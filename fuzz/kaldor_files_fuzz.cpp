@@ -16,16 +16,16 @@ constexpr std::array<const char*, 8> kTypes = {"serial", "asset", "model",  "sku
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
-    fuzz::fresh_directory();
     const std::string_view body = fuzz::as_text(data + 1, size - 1);
     const char* command = kCommands[data[0] % kCommands.size()];
     const char* type = kTypes[(data[0] / kCommands.size()) % kTypes.size()];
     fuzz::RunPlan plan{{command, type, "ARG.TXT"}};
     plan.properties = true;
     if (std::string_view(command) == "generate") {
+        fuzz::exact_files({});
         plan.input = body;
     } else {
-        fuzz::put_file("ARG.TXT", body);
+        fuzz::exact_files({{"ARG.TXT", std::string(body)}});
     }
     auto machine = fuzz::machine();
     const auto o = fuzz::run(*machine, kaldor::main, "kaldor", plan);

@@ -1,7 +1,8 @@
 // The machine directory's machine.json loader over hostile text, then a board and a short
 // run on whatever it accepted: every bad file is refused with BadInput, nothing else escapes.
-// A text the store's own quick reader takes reads the same through the JSON parser.
-#include <filesystem>
+// A text the store's own quick reader takes reads the same through the JSON parser. The
+// machine is opened as a tool's run opens it, keeping its lock from one access to the next
+// and letting it go at the end of each run.
 
 #include "fuzz/harness.h"
 #include "fuzz/quick_controller.h"
@@ -26,25 +27,33 @@ void check_quick_reader(const std::string& text) {
         fuzz::fail("the quick reader and the JSON parser read different settings");
 }
 
+constexpr vnotebook::Area kAsWritten = [] {
+    vnotebook::Area area{};
+    area.fill('A');
+    return area;
+}();
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::quick_controller_waits();
-    fuzz::fresh_directory();
-    std::filesystem::create_directory(fuzz::scratch_path("m"));
-    fuzz::put_file("m/area.bin", std::string(256, 'A'));
     const std::string text(fuzz::as_text(data, size));
     check_quick_reader(text);
-    fuzz::put_file("m/machine.json", text);
+    // With the empty lock file a machine directory keeps once a tool has used it: left for a
+    // run to make, it would be made and removed again for every input.
+    fuzz::exact_files({{"m/area.bin", std::string(kAsWritten.begin(), kAsWritten.end())},
+                       {"m/lock", ""},
+                       {"m/machine.json", text}});
     try {
-        auto machine = vnotebook::Machine::open_directory(fuzz::scratch_path("m"));
+        auto machine = vnotebook::MachineDirectory::open(fuzz::scratch_path("m"), "default", true);
         (void)machine->properties();
-        vnotebook::Area as_written;
-        as_written.fill('A');
-        if (machine->area() != as_written) fuzz::fail("opening the machine changed its area");
+        if (machine->area() != kAsWritten) fuzz::fail("opening the machine changed its area");
         { vnotebook::Board board(*machine); }
+        machine->release();
         fuzz::run(*machine, tesskar::main, "tesskar", {{"/RD", "00", "00"}});
+        machine->release();
         fuzz::run(*machine, kaldor::main, "kaldor", {{"read", "serial"}});
+        machine->release();
     } catch (const vnotebook::BadInput&) {
     }
     return 0;

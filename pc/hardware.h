@@ -31,6 +31,16 @@ class Hardware {
     virtual void out8_repeated(uint16_t port, uint8_t value, uint32_t count) {
         for (uint32_t i = 0; i < count; ++i) out8(port, value);
     }
+    // A busy wait on a 16-bit count that a port gives as two reads, low byte then high byte:
+    // pairs are read until `times` of them were at most at_most. Each read is an in8 (a
+    // backend may pass them faster, never differently).
+    virtual void await_count(uint16_t port, uint16_t at_most, uint32_t times) {
+        for (uint32_t seen = 0; seen != times;) {
+            const uint8_t low = in8(port);
+            const uint8_t high = in8(port);
+            if ((uint16_t{high} << 8 | low) <= at_most) ++seen;
+        }
+    }
     virtual uint32_t in32(uint16_t port) = 0;
     virtual void out32(uint16_t port, uint32_t value) = 0;
 

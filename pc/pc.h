@@ -41,6 +41,10 @@ class Pc {
     void outb_repeated(uint16_t port, uint8_t v, uint32_t count) {
         hardware_.out8_repeated(port, v, count);
     }
+    // Reads port in pairs (low, then high byte) until times counts were at most at_most.
+    void await_count(uint16_t port, uint16_t at_most, uint32_t times) {
+        hardware_.await_count(port, at_most, times);
+    }
     uint32_t inl(uint16_t port) { return hardware_.in32(port); }
     void outl(uint16_t port, uint32_t v) { hardware_.out32(port, v); }
 

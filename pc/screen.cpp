@@ -4,6 +4,19 @@
 
 namespace pc {
 
+namespace {
+
+// A row of blanks in attr. Filled here rather than with std::array::fill, whose instantiation
+// the fuzz build instruments cell by cell; copying the row whole is a plain memory copy.
+std::array<Cell, Screen::kCols> blank_line(uint8_t attr) {
+    std::array<Cell, Screen::kCols> line;
+    Cell* cells = line.data();
+    for (int i = 0; i < Screen::kCols; ++i) cells[i] = Cell{' ', attr};
+    return line;
+}
+
+}  // namespace
+
 Screen::Screen() {
     fill(kDefaultAttr);
 }
@@ -25,7 +38,8 @@ void Screen::put(int row, int col, Cell c) {
 }
 
 void Screen::fill(uint8_t attr) {
-    for (Line& l : lines_) l.fill(Cell{' ', attr});
+    const Line blank = blank_line(attr);
+    for (Line& l : lines_) l = blank;
     ++version_;
 }
 
@@ -94,7 +108,7 @@ void Screen::line_feed() {
 
 void Screen::scroll_up() {
     top_ = (top_ + 1) % kRows;
-    line(kRows - 1).fill(Cell{' ', kDefaultAttr});
+    line(kRows - 1) = blank_line(kDefaultAttr);
 }
 
 }  // namespace pc

@@ -93,6 +93,13 @@ void Board::out8_repeated(uint16_t port, uint8_t value, uint32_t count) {
     clock_.advance(count * kBusCycleUs);
 }
 
+// Untraced, the timer answers a wait on its count itself: the reads it makes are the ones
+// in8 would make, one bus cycle apart, without a trip through the board for each.
+void Board::await_count(uint16_t port, uint16_t at_most, uint32_t times) {
+    if (trace_ || device_at(port) != &timer_) return Hardware::await_count(port, at_most, times);
+    clock_.advance(timer_.await_count(port, at_most, times, kBusCycleUs));
+}
+
 uint32_t Board::in32(uint16_t port) {
     const uint64_t t = clock_.now();
     Device* d = device_at(port);

@@ -42,6 +42,7 @@ class Board final : public pc::Hardware {
     uint8_t in8(uint16_t port) override;
     void out8(uint16_t port, uint8_t value) override;
     void out8_repeated(uint16_t port, uint8_t value, uint32_t count) override;
+    void await_count(uint16_t port, uint16_t at_most, uint32_t times) override;
     uint32_t in32(uint16_t port) override;
     void out32(uint16_t port, uint32_t value) override;
     void set_interrupt_flag(bool enabled) override;

@@ -50,8 +50,7 @@ std::span<const PropertyDeclaration> fault_plan_properties() {
 }
 
 FaultPlan::FaultPlan(const std::map<std::string, std::string>& properties) {
-    for (const auto& [key, value] : properties) {
-        if (!key.starts_with(kPrefix)) continue;
+    for (const auto& [key, value] : with_prefix(properties, kPrefix)) {
         const auto failure = Failure::parse(value);
         if (!failure) throw BadInput(key + ": bad value '" + value + "' (AH or AH/N)");
         if (failure->ah) rules_[key.substr(kPrefix.size())] = {*failure->ah, failure->times};

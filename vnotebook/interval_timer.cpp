@@ -21,9 +21,9 @@ IntervalTimer::IntervalTimer(const VirtualClock& clock, BeepSink beep)
 
 // Mode 3: the count falls by two per input clock from the reload value, twice per period;
 // the output is high for the first half and low for the second.
-IntervalTimer::Phase IntervalTimer::phase() const {
+IntervalTimer::Phase IntervalTimer::phase_at(uint64_t now) const {
     if (!counting()) return s_.held;
-    const uint64_t clocks = (clock_.now() - s_.started) * kInputHz / 1'000'000;
+    const uint64_t clocks = (now - s_.started) * kInputHz / 1'000'000;
     const uint32_t n = s_.reload;
     const uint32_t first_half = (n + 1) / 2;
     const uint32_t at = static_cast<uint32_t>(clocks % n);
@@ -32,13 +32,25 @@ IntervalTimer::Phase IntervalTimer::phase() const {
     return {static_cast<uint16_t>(n - 2 * step), high};
 }
 
-uint8_t IntervalTimer::read8(uint16_t port) {
-    if (port == pc::ports::kSystemControl) return s_.control | (phase().high ? kOutput : 0);
+uint8_t IntervalTimer::read_at(uint16_t port, uint64_t now) {
+    if (port == pc::ports::kSystemControl) return s_.control | (phase_at(now).high ? kOutput : 0);
     if (port != pc::ports::kTimerChannel2) return kFloating8;
     // No latch: each byte is taken from the count as it is at that read.
-    const uint16_t count = phase().count;
+    const uint16_t count = phase_at(now).count;
     const bool high = std::exchange(s_.read_high, !s_.read_high);
     return static_cast<uint8_t>(high ? count >> 8 : count);
+}
+
+uint64_t IntervalTimer::await_count(uint16_t port, uint16_t at_most, uint32_t times,
+                                    uint64_t step) {
+    uint64_t t = clock_.now();
+    for (uint32_t seen = 0; seen != times;) {
+        const uint8_t low = read_at(port, t);
+        const uint8_t high = read_at(port, t + step);
+        t += 2 * step;
+        if ((uint16_t{high} << 8 | low) <= at_most) ++seen;
+    }
+    return t - clock_.now();
 }
 
 void IntervalTimer::write8(uint16_t port, uint8_t value) {

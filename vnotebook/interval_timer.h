@@ -27,8 +27,12 @@ class IntervalTimer final : public Device {
     // The run is over: a tone still sounding is a beep that lasted until now.
     void end();
 
-    uint8_t read8(uint16_t port) override;
+    uint8_t read8(uint16_t port) override { return read_at(port, clock_.now()); }
     void write8(uint16_t port, uint8_t value) override;
+
+    // Pc's await_count on port from now, its reads one every `step` microseconds, each as
+    // read8 would answer it then; the microseconds the reads took.
+    uint64_t await_count(uint16_t port, uint16_t at_most, uint32_t times, uint64_t step);
 
   private:
     // Where the square wave (mode 3) stands: the count and the output level.
@@ -52,7 +56,9 @@ class IntervalTimer final : public Device {
 
     bool counting() const { return s_.reload != 0 && (s_.control & kGate); }
     bool sounding() const { return counting() && (s_.control & kSpeaker); }
-    Phase phase() const;
+    Phase phase() const { return phase_at(clock_.now()); }
+    Phase phase_at(uint64_t now) const;
+    uint8_t read_at(uint16_t port, uint64_t now);
     void write_control(uint8_t value);
     void write_reload(uint8_t byte);
     void write_system_control(uint8_t value);

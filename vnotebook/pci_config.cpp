@@ -106,8 +106,7 @@ PciConfig::PciConfig(const std::map<std::string, std::string>& properties, uint1
                      uint16_t data_port)
     : address_port_(address_port), data_port_(data_port) {
     std::map<uint32_t, std::optional<PciIds>> ids, subsystems;
-    for (const auto& [key, value] : properties) {
-        if (!key.starts_with(kPrefix)) continue;
+    for (const auto& [key, value] : with_prefix(properties, kPrefix)) {
         const auto k = PciKey::parse(key);
         if (!k) throw BadInput(key + ": not a device address (pci.BB:DD.F)");
         const auto v = device_ids(value);

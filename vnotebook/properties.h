@@ -99,6 +99,20 @@ class PropertyValues {
     std::map<std::string, std::string> values_;
 };
 
+// The properties of a map whose keys begin with prefix (a family's members), in key order.
+struct PropertyRange {
+    std::map<std::string, std::string>::const_iterator first, last;
+    auto begin() const { return first; }
+    auto end() const { return last; }
+};
+inline PropertyRange with_prefix(const std::map<std::string, std::string>& properties,
+                                 std::string_view prefix) {
+    auto first = properties.lower_bound(std::string(prefix));
+    auto last = first;
+    while (last != properties.end() && last->first.starts_with(prefix)) ++last;
+    return {first, last};
+}
+
 // A hexadecimal number as users and properties write it: digits with or without 0x, either
 // case, at most max. nullopt for anything else.
 std::optional<uint32_t> parse_hex(std::string_view text, uint32_t max = 0xFFFFFFFFu);

@@ -4,8 +4,13 @@
 #include "fuzz/harness.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <array>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -45,6 +50,91 @@ TEST(Harness, ARunFindsNothingOfTheRunsBeforeIt) {
         EXPECT_NE(o.console, alone.console);  // the scribbles themselves are seen
     }
     EXPECT_EQ(fuzz::run(*fuzz::machine(), snoop, "snoop", {}).console, alone.console);
+}
+
+namespace fs = std::filesystem;
+
+// Everything the scratch directory holds: each path with its type, mode and bytes.
+std::map<std::string, std::string> scratch_tree() {
+    const fs::path root = fuzz::scratch_path("");
+    std::map<std::string, std::string> tree;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        const fs::file_status st = entry.symlink_status();
+        std::ostringstream what;
+        what << static_cast<int>(st.type()) << " " << std::oct
+             << static_cast<int>(st.permissions());
+        if (st.type() == fs::file_type::regular)
+            what << " " << (std::ostringstream() << std::ifstream(entry.path()).rdbuf()).str();
+        tree[fs::relative(entry.path(), root).string()] = what.str();
+    }
+    return tree;
+}
+
+void write_text(const fs::path& path, const std::string& text) {
+    std::ofstream(path) << text;
+}
+
+// A run may leave anything in the scratch directory; the next one's files must be there
+// exactly as in a directory made anew, and a link left there must not be written through.
+TEST(Harness, ExactFilesLeaveWhatAFreshDirectoryWouldHold) {
+    const std::map<std::string, std::string> files = {
+        {"m/area.bin", std::string(256, 'A')}, {"m/machine.json", "{}"}, {"top.txt", "top"}};
+    const fs::path outside = fs::temp_directory_path() / "harness_test_outside";
+    using Mess = void (*)(const fs::path& outside);
+    const struct {
+        const char* name;
+        Mess mess;
+    } cases[] = {
+        {"nothing left", [](const fs::path&) {}},
+        {"a file beside them",
+         [](const fs::path&) { write_text(fuzz::scratch_path("m/lock"), ""); }},
+        {"a directory beside them",
+         [](const fs::path&) {
+             fs::create_directories(fuzz::scratch_path("m/snapshots/origin"));
+             write_text(fuzz::scratch_path("m/snapshots/origin/area.bin"), "x");
+         }},
+        {"a file made longer and read-only",
+         [](const fs::path&) {
+             write_text(fuzz::scratch_path("m/area.bin"), std::string(300, 'B'));
+             fs::permissions(fuzz::scratch_path("m/area.bin"), fs::perms::owner_read);
+         }},
+        {"a file where a directory was",
+         [](const fs::path&) {
+             fs::remove_all(fuzz::scratch_path("m"));
+             write_text(fuzz::scratch_path("m"), "m");
+         }},
+        {"a directory where a file was",
+         [](const fs::path&) {
+             fs::remove(fuzz::scratch_path("top.txt"));
+             fs::create_directory(fuzz::scratch_path("top.txt"));
+         }},
+        {"a pipe where a file was (opening it to write would wait for a reader)",
+         [](const fs::path&) {
+             fs::remove(fuzz::scratch_path("top.txt"));
+             ASSERT_EQ(::mkfifo(fuzz::scratch_path("top.txt").c_str(), 0644), 0);
+         }},
+        {"a link to a file outside",
+         [](const fs::path& outside) {
+             fs::remove(fuzz::scratch_path("m/machine.json"));
+             fs::create_symlink(outside, fuzz::scratch_path("m/machine.json"));
+         }},
+    };
+    fuzz::fresh_directory();
+    for (const auto& [path, bytes] : files) {
+        fs::create_directories(fs::path(fuzz::scratch_path(path)).parent_path());
+        fuzz::put_file(path, bytes);
+    }
+    const auto fresh = scratch_tree();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_text(outside, "outside");
+        fuzz::exact_files(files);
+        c.mess(outside);
+        fuzz::exact_files(files);
+        EXPECT_EQ(scratch_tree(), fresh);
+        EXPECT_EQ((std::ostringstream() << std::ifstream(outside).rdbuf()).str(), "outside");
+    }
+    fs::remove(outside);
 }
 
 // Reports the IDs of PCI function 00:00.0, which the board takes from the machine's properties.

@@ -84,6 +84,67 @@ TEST(Trace, RepeatedWriteIsThatManyWrites) {
     }
 }
 
+// A busy wait on the timer's count passed as one: the same clock, trace and timer state as the
+// reads made one by one, traced or not, on the timer's ports and on a port no device claims.
+TEST(Trace, CountWaitIsThoseReads) {
+    struct Case {
+        const char* name;
+        uint16_t reload;  // channel 2, mode 3; 0: left unprogrammed
+        bool odd_read;    // one byte of the count read before the wait
+        uint16_t port;
+        uint16_t at_most;
+        uint32_t times;
+    } cases[] = {
+        {"a pause of 100 ticks at about 1 kHz", 0x04A9, false, pc::ports::kTimerChannel2, 7, 100},
+        {"a fast count", 0x0010, false, pc::ports::kTimerChannel2, 3, 25},
+        {"pairs begun on a high byte", 0x04A9, true, pc::ports::kTimerChannel2, 0x0100, 9},
+        {"the system control port", 0x04A9, false, pc::ports::kSystemControl, 0x0121, 40},
+        {"a port no device claims", 0, false, pc::ports::kDelay, 0xFFFF, 6},
+        {"none at all", 0x04A9, false, pc::ports::kTimerChannel2, 7, 0},
+    };
+    auto drive = [](vnotebook::Board& board, const Case& c, bool at_once) {
+        board.out8(pc::ports::kSystemControl, 0x01);
+        if (c.reload) {
+            board.out8(pc::ports::kTimerControl, 0xB6);
+            board.out8(pc::ports::kTimerChannel2, static_cast<uint8_t>(c.reload));
+            board.out8(pc::ports::kTimerChannel2, static_cast<uint8_t>(c.reload >> 8));
+        }
+        if (c.odd_read) board.in8(pc::ports::kTimerChannel2);
+        if (at_once) {
+            board.await_count(c.port, c.at_most, c.times);
+        } else {
+            for (uint32_t seen = 0; seen != c.times;) {
+                const uint8_t low = board.in8(c.port);
+                const uint8_t high = board.in8(c.port);
+                if ((uint16_t{high} << 8 | low) <= c.at_most) ++seen;
+            }
+        }
+        std::vector<uint64_t> seen;
+        for (int read = 0; read < 3; ++read) seen.push_back(board.in8(pc::ports::kTimerChannel2));
+        seen.push_back(board.in8(pc::ports::kSystemControl));
+        seen.push_back(board.now());
+        return seen;
+    };
+    for (const Case& c : cases) {
+        for (bool traced : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (traced ? ", traced" : ""));
+            std::vector<uint64_t> seen[2];
+            std::string trace[2];
+            for (bool at_once : {false, true}) {
+                auto machine = vnotebook::Machine::in_memory();
+                pc::StringOut text;
+                pc::Trace t(text);
+                vnotebook::Board board(*machine, traced ? &t : nullptr);
+                seen[at_once] = drive(board, c, at_once);
+                t.flush();
+                trace[at_once] = text.str();
+            }
+            EXPECT_EQ(seen[1], seen[0]);
+            EXPECT_EQ(trace[1], trace[0]);
+        }
+    }
+}
+
 TEST(FaultPlan, FailsEveryTimeOrTheFirstNTimesOfARun) {
     auto machine = vnotebook::Machine::in_memory();
     machine->set("fail.5F01", "05/2");
