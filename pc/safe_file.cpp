@@ -49,23 +49,21 @@ int open_regular(const char* path, struct stat& st) {
     return -1;
 }
 
-// Whether the file system writes a file's own pages on sync_file_range and brings its
-// metadata to the disk in order, after the data written before it (a journal, or copy on
-// write). An overlay's pages are its lower file's, and a network file system's written bytes
-// are not yet the server's disk: those are flushed instead.
+}  // namespace
+
+// An overlay's pages are its lower file's, a network file system's written bytes are not yet
+// the server's disk, and btrfs records a written file's extents only after its write-back
+// ends: those are flushed instead.
 bool writes_out_in_order(int fd) {
     struct statfs fs {};
     if (::fstatfs(fd, &fs) != 0) return false;
     switch (fs.f_type) {
         case EXT4_SUPER_MAGIC:
         case XFS_SUPER_MAGIC:
-        case BTRFS_SUPER_MAGIC:
         case TMPFS_MAGIC: return true;
         default: return false;
     }
 }
-
-}  // namespace
 
 InputFile read_input_file(const char* path, size_t cap) {
     InputFile in;

@@ -40,10 +40,15 @@ std::FILE* open_input_stream(const char* path);
 // Has the disk take an open file's bytes now: written out and their blocks allocated (in the
 // journal's running or an earlier transaction), with no commit waited for, so that a rename
 // made afterwards can reach the disk only with those bytes there. Where the file system
-// cannot promise that (anything but ext4, XFS, btrfs or tmpfs: an overlay, a network file
-// system), the file is flushed instead. False (errno set) when the bytes could not be written.
-// start_write_out only starts the writes, so that several files go out at once.
+// cannot promise that (see writes_out_in_order), the file is flushed instead. False (errno
+// set) when the bytes could not be written. start_write_out only starts the writes, so that
+// several files go out at once.
 [[nodiscard]] bool write_out(int fd);
+// Whether the file's file system writes its own pages on sync_file_range and brings its
+// metadata to the disk in order, after the data written before it: ext4, XFS and tmpfs.
+// Elsewhere a file must be flushed, and the directory that names it too, before a rename
+// may count on it.
+bool writes_out_in_order(int fd);
 void start_write_out(int fd);
 
 // A file written whole or not at all.

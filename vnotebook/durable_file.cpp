@@ -158,12 +158,19 @@ void DurableSet::write_out() {
     if (std::ranges::count(files_, false, &File::written_out) > 1)
         for (const File& f : files_)
             if (!f.written_out) pc::start_write_out(f.fd);
+    // Where the file system keeps no order, a file was flushed instead, and its name must be
+    // on the disk too before a rename counts on it (a staged set's commit list).
+    std::vector<std::string> unordered;
     for (File& f : files_) {
         if (f.written_out) continue;
         if (!pc::write_out(f.fd)) fail_io("cannot write", f.path);
         f.written_out = true;
         durable_step("write-out", f.path);
+        const std::string dir = f.path.substr(0, f.path.rfind('/'));
+        if (!pc::writes_out_in_order(f.fd) && std::ranges::find(unordered, dir) == unordered.end())
+            unordered.push_back(dir);
     }
+    for (const std::string& dir : unordered) sync_directory(dir);
 }
 
 void DurableSet::rename(const std::string& from, const std::string& to) {

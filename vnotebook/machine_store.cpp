@@ -36,11 +36,19 @@ std::string_view as_text(std::span<const uint8_t> bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-// A temporary file of replace_file(). Every write holds the exclusive lock, so one found while
-// holding it was left by a writer that died.
+// A temporary file of replace_files(): ".NAME.json.XXXXXX" or ".NAME.bin.XXXXXX", six letters
+// or digits from mkostemp. Every write holds the exclusive lock, so one found while holding it
+// was left by a writer that died; any other dot file is the user's and stays.
 bool orphan(std::string_view name) {
-    return name.starts_with('.') && (name.find(".bin.") != std::string_view::npos ||
-                                     name.find(".json.") != std::string_view::npos);
+    constexpr size_t kUnique = 6;
+    if (!name.starts_with('.') || name.size() < kUnique + 2) return false;
+    const std::string_view unique = name.substr(name.size() - kUnique);
+    const std::string_view kept = name.substr(1, name.size() - kUnique - 2);
+    constexpr std::string_view kLettersAndDigits =
+        "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    return name[name.size() - kUnique - 1] == '.' &&
+           unique.find_first_not_of(kLettersAndDigits) == std::string_view::npos &&
+           (kept.ends_with(".json") || kept.ends_with(kBlobSuffix));
 }
 
 // Calls fn with the name of each entry of dir but "." and ".."; none when it cannot be read.

@@ -83,7 +83,12 @@ bool move_into_place(DurableSet& set, const std::string& work, const std::string
     const std::string old = work + "~";
     const bool replacing = ::rename(target.c_str(), old.c_str()) == 0;
     if (!replacing && errno != ENOENT) fail_io("cannot save", target);
-    set.rename(work, target);
+    try {
+        set.rename(work, target);
+    } catch (const BadInput&) {
+        if (replacing) ::rename(old.c_str(), target.c_str());  // the old one back in its place
+        throw;
+    }
     if (replacing) ::rename(old.c_str(), work.c_str());
     return replacing;
 }

@@ -387,16 +387,22 @@ TEST_F(MachineDir, KilledReplacementKeepsAFileInPlaceOverItsDamagedStagedCopy) {
     EXPECT_FALSE(fs::exists(path(".restore")));
 }
 
-// A writer killed between writing its temporary file and renaming it leaves the file behind.
+// A writer killed between writing its temporary file and renaming it leaves the file behind;
+// a dot file of the user's that merely looks like one stays.
 TEST_F(MachineDir, OpenRemovesAWritersLeftoverTemporaryFiles) {
     MachineDirectory::open(dir_);
     for (const char* left : {".machine.json.Ab12Cd", ".model.bin.x9Y8z7", ".area.bin.000000"})
         put(left, "left over");
-    put(".profile", "not a temporary file");
+    const std::set<std::string> users = {".profile",          ".keep.bin.old",  ".machine.json.swp",
+                                         ".area.bin.1234567", ".json.abcdef",   ".bin.x-y_z1",
+                                         ".notes.txt.Ab12Cd", ".area.bin.Ab12C"};
+    for (const std::string& name : users) put(name, "not a temporary file");
     MachineDirectory::open(dir_);
     std::set<std::string> files;
     for (const auto& e : fs::directory_iterator(dir_)) files.insert(e.path().filename());
-    EXPECT_EQ(files, (std::set<std::string>{".profile", "area.bin", "lock", "machine.json"}));
+    std::set<std::string> expected = users;
+    expected.insert({"area.bin", "lock", "machine.json"});
+    EXPECT_EQ(files, expected);
 }
 
 TEST_F(MachineDir, SetAllChangesNothingWhenOnePairIsBad) {
