@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "pc/memory.h"
 #include "pc/ports.h"
 #include "tests/support/case_name.h"
@@ -12,6 +16,33 @@
 namespace {
 
 using board_test::Board;
+
+// What a program sees after a board was driven one way: port readings and the clock.
+using Readings = std::vector<uint64_t>;
+using Drive = std::function<Readings(vnotebook::Board&, bool batched)>;
+
+// Drives fresh boards untraced and traced, each once with a batched call and once with the
+// accesses it stands for made one by one: the readings, clock and trace must be the same.
+// Returns the readings.
+Readings expect_batch_is_its_accesses(const std::string& name, const Drive& drive) {
+    Readings seen[2];
+    for (bool traced : {false, true}) {
+        SCOPED_TRACE(name + (traced ? ", traced" : ""));
+        std::string trace[2];
+        for (bool batched : {false, true}) {
+            auto machine = vnotebook::Machine::in_memory();
+            pc::StringOut text;
+            pc::Trace t(text);
+            vnotebook::Board board(*machine, traced ? &t : nullptr);
+            seen[batched] = drive(board, batched);
+            t.flush();
+            trace[batched] = text.str();
+        }
+        EXPECT_EQ(seen[1], seen[0]);
+        EXPECT_EQ(trace[1], trace[0]);
+    }
+    return seen[1];
+}
 
 TEST(Trace, BoardTracesPortsInterruptFlagAndRequestsOnTheVirtualClock) {
     Board b;
@@ -64,23 +95,10 @@ TEST(Trace, RepeatedWriteIsThatManyWrites) {
         return seen;
     };
     for (const Case& c : cases) {
-        for (bool traced : {false, true}) {
-            SCOPED_TRACE(std::string(c.name) + (traced ? ", traced" : ""));
-            std::vector<uint64_t> seen[2];
-            std::string trace[2];
-            for (bool repeated : {false, true}) {
-                auto machine = vnotebook::Machine::in_memory();
-                pc::StringOut text;
-                pc::Trace t(text);
-                vnotebook::Board board(*machine, traced ? &t : nullptr);
-                seen[repeated] = drive(board, c, repeated);
-                t.flush();
-                trace[repeated] = text.str();
-            }
-            EXPECT_EQ(seen[1], seen[0]);
-            EXPECT_EQ(trace[1], trace[0]);
-            EXPECT_EQ(seen[1].back(), 1 + c.count + 5);
-        }
+        const Readings seen = expect_batch_is_its_accesses(
+            c.name,
+            [&](vnotebook::Board& board, bool repeated) { return drive(board, c, repeated); });
+        EXPECT_EQ(seen.back(), 1 + c.count + 5) << c.name;
     }
 }
 
@@ -125,24 +143,10 @@ TEST(Trace, CountWaitIsThoseReads) {
         seen.push_back(board.now());
         return seen;
     };
-    for (const Case& c : cases) {
-        for (bool traced : {false, true}) {
-            SCOPED_TRACE(std::string(c.name) + (traced ? ", traced" : ""));
-            std::vector<uint64_t> seen[2];
-            std::string trace[2];
-            for (bool at_once : {false, true}) {
-                auto machine = vnotebook::Machine::in_memory();
-                pc::StringOut text;
-                pc::Trace t(text);
-                vnotebook::Board board(*machine, traced ? &t : nullptr);
-                seen[at_once] = drive(board, c, at_once);
-                t.flush();
-                trace[at_once] = text.str();
-            }
-            EXPECT_EQ(seen[1], seen[0]);
-            EXPECT_EQ(trace[1], trace[0]);
-        }
-    }
+    for (const Case& c : cases)
+        expect_batch_is_its_accesses(c.name, [&](vnotebook::Board& board, bool at_once) {
+            return drive(board, c, at_once);
+        });
 }
 
 TEST(FaultPlan, FailsEveryTimeOrTheFirstNTimesOfARun) {
