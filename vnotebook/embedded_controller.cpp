@@ -75,13 +75,6 @@ EmbeddedController::EmbeddedController(Machine& machine, EcFault fault, unsigned
     if (fault_.kind == EcFault::Kind::resend) s_.resends_left = fault_.n;
 }
 
-uint8_t EmbeddedController::read8(uint16_t port) {
-    if (port == command_port_) return status();
-    if (port != data_port_) return kFloating8;
-    s_.output_full = false;
-    return s_.data;
-}
-
 void EmbeddedController::write8(uint16_t port, uint8_t value) {
     if (port != command_port_ && port != data_port_) return;
     s_.input_full = true;
@@ -91,25 +84,8 @@ void EmbeddedController::write8(uint16_t port, uint8_t value) {
         data(value);
 }
 
-// The controller takes a written byte by the time the host has seen it busy once, and an
-// answer reaches the data port after `latency_` polls have seen the output buffer empty.
-uint8_t EmbeddedController::status() {
-    if (s_.pending && !s_.output_full) {
-        if (s_.polls_left == 0) {
-            s_.data = *s_.pending;
-            s_.pending.reset();
-            s_.output_full = true;
-        } else {
-            --s_.polls_left;
-        }
-    }
-    const uint8_t st = (s_.output_full ? kOutputFull : 0) | (s_.input_full ? kInputFull : 0);
-    s_.input_full = false;
-    return st;
-}
-
 void EmbeddedController::command(uint8_t cmd) {
-    s_.pending.reset();
+    s_.answering = false;
     switch (cmd) {
         case kReadByte: s_.phase = Phase::read_offset; break;
         case kWriteByte: s_.phase = Phase::write_offset; break;
@@ -153,7 +129,8 @@ uint8_t EmbeddedController::write_exchange(uint8_t value) {
 }
 
 void EmbeddedController::answer(uint8_t value) {
-    s_.pending = value;
+    s_.answering = true;
+    s_.answer = value;
     s_.polls_left = latency_;
 }
 

@@ -45,7 +45,16 @@ class EmbeddedController final : public Device {
                        uint16_t command_port = pc::ports::kEcCommand,
                        uint16_t data_port = pc::ports::kEcData);
 
-    uint8_t read8(uint16_t port) override;
+    bool claims(uint16_t port) const { return port == command_port_ || port == data_port_; }
+
+    // Inline: the board reaches the controller by a direct call, and its status polls are
+    // most of a run's port accesses.
+    uint8_t read8(uint16_t port) override {
+        if (port == command_port_) return status();
+        if (port != data_port_) return kFloating8;
+        s_.output_full = false;
+        return s_.data;
+    }
     void write8(uint16_t port, uint8_t value) override;
 
   private:
@@ -57,14 +66,30 @@ class EmbeddedController final : public Device {
         // What the data port gives: the last answer; before any, nothing drives the port and
         // it floats high.
         uint8_t data = kFloating8;
-        std::optional<uint8_t> pending;  // an answer not yet in the data port
-        unsigned polls_left = 0;
+        bool answering = false;  // an answer is on its way to the data port
+        uint8_t answer = 0;      // which
         bool output_full = false;
         bool input_full = false;
+        unsigned polls_left = 0;
         uint32_t resends_left = 0;
     };
 
-    uint8_t status();
+    // The controller takes a written byte by the time the host has seen it busy once, and an
+    // answer reaches the data port after `latency_` polls have seen the output buffer empty.
+    uint8_t status() {
+        if (s_.answering && !s_.output_full) {
+            if (s_.polls_left == 0) {
+                s_.data = s_.answer;
+                s_.answering = false;
+                s_.output_full = true;
+            } else {
+                --s_.polls_left;
+            }
+        }
+        const uint8_t st = (s_.output_full ? kOutputFull : 0) | (s_.input_full ? kInputFull : 0);
+        s_.input_full = false;
+        return st;
+    }
     void command(uint8_t cmd);
     void data(uint8_t value);
     uint8_t write_exchange(uint8_t value);
