@@ -71,10 +71,15 @@ Device* Board::device_at(uint16_t port) const {
     return nullptr;
 }
 
+// The controller's ports, where its status polls make most of a run's accesses, are reached
+// by a direct call to it; the rest through the port table.
 uint8_t Board::in8(uint16_t port) {
     const uint64_t t = clock_.now();
-    Device* d = device_at(port);
-    const uint8_t v = d ? d->read8(port) : Device::kFloating8;
+    uint8_t v = Device::kFloating8;
+    if (ec_.claims(port))
+        v = ec_.read8(port);
+    else if (Device* d = device_at(port))
+        v = d->read8(port);
     clock_.advance(kBusCycleUs);
     if (trace_) trace_->port_in(t, port, v, false);
     return v;
@@ -83,7 +88,10 @@ uint8_t Board::in8(uint16_t port) {
 // A write is traced before the device acts on it, so what it causes (a beep) follows it.
 void Board::out8(uint16_t port, uint8_t value) {
     if (trace_) trace_->port_out(clock_.now(), port, value, false);
-    if (Device* d = device_at(port)) d->write8(port, value);
+    if (ec_.claims(port))
+        ec_.write8(port, value);
+    else if (Device* d = device_at(port))
+        d->write8(port, value);
     clock_.advance(kBusCycleUs);
 }
 
