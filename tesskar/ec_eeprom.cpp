@@ -24,7 +24,8 @@ constexpr uint8_t kStatusAccepted = 0x00;
 // The design polls without limit here; a controller that never takes its input would hang a
 // batch run, so the wait is bounded and the byte is sent when the bound runs out.
 void wait_input_empty(pc::Pc& pc, uint16_t status_port) {
-    for (int i = 0; i < ec_limits().input_empty_polls; ++i) {
+    const int polls = ec_limits().input_empty_polls;
+    for (int i = 0; i < polls; ++i) {
         if (!(pc.inb(status_port) & kInputFull)) return;
     }
 }
@@ -52,7 +53,8 @@ void io_delay(pc::Pc& pc) {
 }
 
 bool poll_output_full(pc::Pc& pc) {
-    for (int i = 0; i < ec_limits().output_polls; ++i) {
+    const int polls = ec_limits().output_polls;
+    for (int i = 0; i < polls; ++i) {
         if (pc.inb(pc::ports::kEcCommand) & kOutputFull) return true;
     }
     return false;
@@ -68,7 +70,8 @@ Presence g_presence = Presence::unknown;
 // controller answers after all, so it gets the whole wait from now on.
 bool flush_ec_output(pc::Pc& pc) {
     bool waiting = false;
-    for (int i = 0; i < ec_limits().flush_polls; ++i) {
+    const int polls = ec_limits().flush_polls;
+    for (int i = 0; i < polls; ++i) {
         if (!(pc.inb(pc::ports::kEcCommand) & kOutputFull)) break;
         waiting = true;
     }
