@@ -87,6 +87,30 @@ Pc::Pc(Hardware& hardware, Host& host, Memory* borrowed)
     for (uint16_t key : host_.type_ahead()) key_buffer_.push_back(key);
 }
 
+uint8_t Pc::inb(uint16_t port) {
+    return hardware_.in8(port);
+}
+
+void Pc::outb(uint16_t port, uint8_t v) {
+    hardware_.out8(port, v);
+}
+
+void Pc::outb_repeated(uint16_t port, uint8_t v, uint32_t count) {
+    hardware_.out8_repeated(port, v, count);
+}
+
+void Pc::await_count(uint16_t port, uint16_t at_most, uint32_t times) {
+    hardware_.await_count(port, at_most, times);
+}
+
+uint32_t Pc::inl(uint16_t port) {
+    return hardware_.in32(port);
+}
+
+void Pc::outl(uint16_t port, uint32_t v) {
+    hardware_.out32(port, v);
+}
+
 void Pc::cli() {
     interrupts_ = false;
     hardware_.set_interrupt_flag(false);

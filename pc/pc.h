@@ -34,19 +34,16 @@ class Pc {
     const Screen& screen() const { return screen_; }
     Host& host() { return host_; }
 
-    // I/O ports.
-    uint8_t inb(uint16_t port) { return hardware_.in8(port); }
-    void outb(uint16_t port, uint8_t v) { hardware_.out8(port, v); }
+    // I/O ports. Defined with the platform, not inline in the tools: in the fuzz build the
+    // hardware's virtual call then stays in code the coverage leaves out.
+    uint8_t inb(uint16_t port);
+    void outb(uint16_t port, uint8_t v);
     // outb count times over (a delay loop).
-    void outb_repeated(uint16_t port, uint8_t v, uint32_t count) {
-        hardware_.out8_repeated(port, v, count);
-    }
+    void outb_repeated(uint16_t port, uint8_t v, uint32_t count);
     // Reads port in pairs (low, then high byte) until times counts were at most at_most.
-    void await_count(uint16_t port, uint16_t at_most, uint32_t times) {
-        hardware_.await_count(port, at_most, times);
-    }
-    uint32_t inl(uint16_t port) { return hardware_.in32(port); }
-    void outl(uint16_t port, uint32_t v) { hardware_.out32(port, v); }
+    void await_count(uint16_t port, uint16_t at_most, uint32_t times);
+    uint32_t inl(uint16_t port);
+    void outl(uint16_t port, uint32_t v);
 
     // Maskable interrupts.
     void cli();
