@@ -106,23 +106,25 @@ constexpr size_t kSheetCap = 1 << 20;
 // The file as a DOS text-mode read delivers it: CR LF is one line end. A sheet that cannot be
 // read whole counts as missing.
 std::optional<std::string> read_text_file(const char* path) {
-    const pc::InputFile file = pc::read_input_file(path, kSheetCap);
+    pc::InputFile file = pc::read_input_file(path, kSheetCap);
     if (file.status != pc::InputFile::Status::ok) return std::nullopt;
-    // CR LF becomes LF; every other byte is kept. Copied a line at a time, not a byte.
-    std::string_view rest = file.bytes;
-    std::string lines;
-    lines.reserve(rest.size());
-    for (size_t cr; (cr = rest.find("\r\n")) != std::string_view::npos; rest.remove_prefix(cr + 1))
-        lines.append(rest.substr(0, cr));
-    lines.append(rest);
-    return lines;
+    // CR LF becomes LF; every other byte is kept. The lines move up in place, a line at a time.
+    std::string& text = file.bytes;
+    size_t kept = 0, line = 0;
+    for (size_t cr; (cr = text.find("\r\n", line)) != std::string::npos; line = cr + 1) {
+        std::copy(text.begin() + line, text.begin() + cr, text.begin() + kept);
+        kept += cr - line;
+    }
+    std::copy(text.begin() + line, text.end(), text.begin() + kept);
+    text.resize(kept + text.size() - line);
+    return std::move(text);
 }
 
 // A forward reader over the sheet with the bounded searches of the load.
 class SheetReader {
   public:
     static constexpr int kSearchPositions = 1000;
-    static constexpr int kBracketReach = 20;
+    static constexpr size_t kBracketReach = 20;
     static constexpr size_t kTypeLimit = 20;
     // A content is read up to its "]": the widest range, 256 bytes, takes 512 hex digits.
     static constexpr size_t kContentLimit = 512;
@@ -144,13 +146,12 @@ class SheetReader {
         return true;
     }
 
+    // Moves past the next "[" if it is among the next characters; otherwise past them.
     bool open_bracket() {
-        for (int i = 0; i < kBracketReach; ++i) {
-            const auto c = next();
-            if (!c) return false;
-            if (*c == '[') return true;
-        }
-        return false;
+        const std::string_view reach = ahead(kBracketReach);
+        const size_t at = reach.find('[');
+        pos_ += at == std::string_view::npos ? reach.size() : at + 1;
+        return at != std::string_view::npos;
     }
 
     // Two characters as an offset; a character that is not 0-9 or A-F counts with its code.
@@ -159,17 +160,23 @@ class SheetReader {
         return static_cast<uint8_t>(high * 16 + low);
     }
 
-    std::string until_close(size_t limit) {
-        std::string value;
-        while (value.size() < limit) {
-            const auto c = next();
-            if (!c || *c == ']') break;
-            value.push_back(*c);
+    // The text up to the next "]" (which is passed), or the next limit characters.
+    std::string_view until_close(size_t limit) {
+        const std::string_view value = ahead(limit);
+        const size_t close = value.find(']');
+        if (close == std::string_view::npos) {
+            pos_ += value.size();
+            return value;
         }
-        return value;
+        pos_ += close + 1;
+        return value.substr(0, close);
     }
 
   private:
+    std::string_view ahead(size_t count) const {
+        return std::string_view(text_).substr(std::min(pos_, text_.size()), count);
+    }
+
     std::optional<char> next() {
         if (pos_ >= text_.size()) return std::nullopt;
         return text_[pos_++];
@@ -193,7 +200,7 @@ int content_digit(char c) {
     return static_cast<uint8_t>(c);
 }
 
-void place_content(Image& image, uint8_t start, uint8_t end, bool hex, const std::string& value) {
+void place_content(Image& image, uint8_t start, uint8_t end, bool hex, std::string_view value) {
     if (end < start) return;
     const size_t length = end - start + 1u;
     for (size_t i = 0; i < length; ++i) image[start + i] = ' ';

@@ -224,6 +224,13 @@ INSTANTIATE_TEST_SUITE_P(
              "\xBE\xEF"},
         Load{"KeywordPastThePositionsSearched", std::string(1000, '.') + kLfBlock, 0x00, ""},
         Load{"CrLfBeforeAKeywordIsOnePosition", std::string(998, '.') + "\r\n" + kLfBlock, 0x30,
+             "\xBE\xEF"},
+        // Only the CR of a CR LF goes: a CR before it stays, as does the LF.
+        Load{"CrBeforeCrLfIsKept", block("X", "40H", "43H", "CHAR", "04H", "A\r\r\nB"), 0x40,
+             "A\r\nB"},
+        // A bracket is looked for at the next 20 characters after its keyword.
+        Load{"BracketAtTheLastCharacterReached",
+             "StartAddress" + std::string(19, ' ') + "[30H]\n" + kLfBlock.substr(22), 0x30,
              "\xBE\xEF"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -234,6 +241,8 @@ TEST(Load, BrokenBlockLeavesTheStoreUntouched) {
         const char* message;
     } cases[] = {
         {"StartAddress    10H]", "1Module format is destoryed, so can't load....!"},
+        {"StartAddress" + std::string(20, ' ') + "[10H]",
+         "1Module format is destoryed, so can't load....!"},
         {"StartAddress    [10H]\r\nEndAddress      11H]",
          "2Module format is destroyed, so can't load....!"},
         {"StartAddress    [10H]\r\nEndAddress      [11H]\r\nContentType     HEX]",
