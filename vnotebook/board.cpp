@@ -71,25 +71,38 @@ Device* Board::device_at(uint16_t port) const {
     return nullptr;
 }
 
-// The controller's ports, where its status polls make most of a run's accesses, are reached
-// by a direct call to it; the rest through the port table.
+// The controllers' status polls are most of a run's accesses: untraced, one reaches its
+// controller by a direct call and touches nothing else.
 uint8_t Board::in8(uint16_t port) {
-    const uint64_t t = clock_.now();
-    uint8_t v = Device::kFloating8;
+    if (trace_) return dispatch_in8(port);
+    uint8_t v;
     if (ec_.claims(port))
         v = ec_.read8(port);
-    else if (Device* d = device_at(port))
-        v = d->read8(port);
+    else if (keyboard_.claims(port))
+        v = keyboard_.read8(port);
+    else
+        return dispatch_in8(port);
+    clock_.advance(kBusCycleUs);
+    return v;
+}
+
+uint8_t Board::dispatch_in8(uint16_t port) {
+    const uint64_t t = clock_.now();
+    Device* d = device_at(port);
+    const uint8_t v = d ? d->read8(port) : Device::kFloating8;
     clock_.advance(kBusCycleUs);
     if (trace_) trace_->port_in(t, port, v, false);
     return v;
 }
 
 // A write is traced before the device acts on it, so what it causes (a beep) follows it.
+// The controllers' commands and data reach them by a direct call.
 void Board::out8(uint16_t port, uint8_t value) {
     if (trace_) trace_->port_out(clock_.now(), port, value, false);
     if (ec_.claims(port))
         ec_.write8(port, value);
+    else if (keyboard_.claims(port))
+        keyboard_.write8(port, value);
     else if (Device* d = device_at(port))
         d->write8(port, value);
     clock_.advance(kBusCycleUs);

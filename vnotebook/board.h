@@ -54,6 +54,9 @@ class Board final : public pc::Hardware {
 
   private:
     Device* device_at(uint16_t port) const;
+    // Every other read, and every traced one; out of line, so that a status poll needs no
+    // stack frame.
+    [[gnu::noinline]] uint8_t dispatch_in8(uint16_t port);
     void beep(uint64_t started, unsigned hz, unsigned ms);
 
     Machine& machine_;

@@ -20,6 +20,7 @@ class KeyboardController final : public Device {
     explicit KeyboardController(uint16_t command_port = pc::ports::kKeyboardCommand)
         : port_(command_port) {}
 
+    bool claims(uint16_t port) const { return port == port_; }
     uint8_t read8(uint16_t port) override { return port == port_ ? kSystemFlag : kFloating8; }
     void write8(uint16_t port, uint8_t value) override;
 

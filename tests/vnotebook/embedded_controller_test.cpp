@@ -303,4 +303,59 @@ TEST(Board, EveryPortAccessIsOneBusCycleAndUnclaimedPortsFloat) {
     EXPECT_EQ(b.board->now() - t0, 106u);
 }
 
+// Untraced, the controllers' ports take a shorter way through the board: every access must
+// read the same, change the same and take the same bus cycle as a traced one.
+TEST(Board, UntracedAccessesAnswerAsTracedOnes) {
+    using KBC = vnotebook::KeyboardController;
+    namespace ports = pc::ports;
+    auto traced_machine = vnotebook::Machine::in_memory("default");
+    auto plain_machine = vnotebook::Machine::in_memory("default");
+    pc::StringOut text;
+    pc::Trace trace(text);
+    vnotebook::Board traced(*traced_machine, &trace);
+    vnotebook::Board plain(*plain_machine);
+    struct Access {
+        uint16_t port;
+        int value;  // written; kRead: read
+    };
+    constexpr int kRead = -1;
+    const Access script[] = {{ports::kKeyboardCommand, kRead},
+                             {ports::kKeyboardCommand, KBC::kDisableKeyboard},
+                             {ports::kKeyboardCommand, KBC::kDisableAux},
+                             {ports::kEcCommand, EC::kWriteByte},
+                             {ports::kEcCommand, kRead},
+                             {ports::kEcData, 0x42},
+                             {ports::kEcCommand, kRead},
+                             {ports::kEcData, 0x99},
+                             {ports::kEcCommand, kRead},
+                             {ports::kEcCommand, kRead},
+                             {ports::kEcCommand, kRead},
+                             {ports::kEcData, kRead},
+                             {ports::kEcCommand, EC::kReadByte},
+                             {ports::kEcData, 0x42},
+                             {ports::kEcCommand, kRead},
+                             {ports::kEcCommand, kRead},
+                             {ports::kEcCommand, kRead},
+                             {ports::kEcData, kRead},
+                             {ports::kEcData, kRead},
+                             {ports::kSystemControl, kRead},
+                             {ports::kDelay, 0x00},
+                             {ports::kDelay, kRead},
+                             {0x3F8, kRead},
+                             {ports::kKeyboardCommand, KBC::kEnableAux}};
+    for (const Access& a : script) {
+        if (a.value == kRead) {
+            EXPECT_EQ(plain.in8(a.port), traced.in8(a.port)) << a.port;
+        } else {
+            plain.out8(a.port, static_cast<uint8_t>(a.value));
+            traced.out8(a.port, static_cast<uint8_t>(a.value));
+        }
+        EXPECT_EQ(plain.now(), traced.now()) << a.port;
+    }
+    EXPECT_EQ(plain_machine->area_byte(0x42), 0x99);
+    EXPECT_EQ(plain_machine->area(), traced_machine->area());
+    EXPECT_FALSE(plain.keyboard_controller().keyboard_enabled());
+    EXPECT_TRUE(plain.keyboard_controller().aux_enabled());
+}
+
 }  // namespace
