@@ -111,9 +111,11 @@ std::optional<std::string> read_text_file(const char* path) {
     // CR LF becomes LF; every other byte is kept. The lines move up in place, a line at a time.
     std::string& text = file.bytes;
     size_t kept = 0, line = 0;
-    for (size_t cr; (cr = text.find("\r\n", line)) != std::string::npos; line = cr + 1) {
+    for (size_t cr = text.find('\r'); cr != std::string::npos; cr = text.find('\r', cr + 1)) {
+        if (cr + 1 == text.size() || text[cr + 1] != '\n') continue;
         std::copy(text.begin() + line, text.begin() + cr, text.begin() + kept);
         kept += cr - line;
+        line = cr + 1;
     }
     std::copy(text.begin() + line, text.end(), text.begin() + kept);
     text.resize(kept + text.size() - line);
