@@ -53,7 +53,9 @@ void WatchedScript::console_text(std::string_view text) {
 void WatchedScript::program_exit(const pc::Screen& screen, int status) {
     ForwardingHost::program_exit(screen, status);
     if (!screen_used_) return;
-    to_terminal((line_open_ ? "\n" : "") + screen_text(screen, utf8_));
+    std::string picture = line_open_ ? "\n" : "";
+    picture += screen_text(screen, utf8_);
+    to_terminal(picture);
     ForwardingHost::err() << held_err_.str() << pc::flush;
 }
 
