@@ -124,31 +124,11 @@ struct Found {
     std::string key;
 };
 
-std::optional<Found> find_in_order(std::string_view key) {
+std::optional<Found> find(std::string_view key) {
     for (Module module : kModules)
         for (const PropertyDeclaration& s : module())
             if (auto k = key_of(s, key)) return Found{&s, std::move(*k)};
     return std::nullopt;
-}
-
-// What find_in_order answers for each single property's own name, worked out once: most
-// lookups name one, and trying every family's key grammar first was most of a lookup.
-const std::map<std::string, Found, std::less<>>& found_by_name() {
-    static const std::map<std::string, Found, std::less<>> found = [] {
-        std::map<std::string, Found, std::less<>> out;
-        for_each_spec([&](const PropertyDeclaration& s) {
-            if (s.key) return;
-            if (auto f = find_in_order(s.name)) out.try_emplace(std::string(s.name), *f);
-        });
-        return out;
-    }();
-    return found;
-}
-
-std::optional<Found> find(std::string_view key) {
-    const auto& by_name = found_by_name();
-    if (auto it = by_name.find(key); it != by_name.end()) return it->second;
-    return find_in_order(key);
 }
 
 Found find_or_throw(std::string_view key) {
