@@ -306,7 +306,8 @@ Outcome run(vnotebook::Machine& machine, pc::ProgramEntry entry, std::string_vie
         const PropertyMap* held = held_properties(machine);
         const PropertyMap read = held ? PropertyMap{} : machine.properties();
         vnotebook::Board board(machine, nullptr, held ? *held : read);
-        vnotebook::ScriptHost host(script_or_none(plan.keys), {in, out, err}, &console);
+        vnotebook::ScriptHost host(plan.script ? *plan.script : script_or_none(plan.keys),
+                                   {in, out, err}, &console);
         pc::Pc pc(board, host, memory());
         if (plan.prepare_memory) plan.prepare_memory(pc.memory());
         outcome.status = pc::run_program(pc, entry, static_cast<int>(words.size()), argv.data());

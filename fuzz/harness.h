@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "pc/pc.h"
+#include "vnotebook/key_script.h"
 #include "vnotebook/machine.h"
 
 namespace fuzz {
@@ -32,7 +33,10 @@ struct Outcome {
 struct RunPlan {
     std::vector<std::string> args = {};  // after the program name
     std::string keys = {};               // a key script; a bad one runs with no keys
-    std::string input = {};              // standard input
+    // The keys already parsed, used instead of keys: a target whose script is fixed parses it
+    // once per process rather than once per run.
+    const vnotebook::KeyScript* script = nullptr;
+    std::string input = {};  // standard input
     // Called after the firmware laid out the ROM and before the program starts.
     std::function<void(pc::Memory&)> prepare_memory = {};
     bool properties = false;  // the outcome carries the machine's properties before and after
