@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "pc/printf_format.h"
@@ -49,6 +50,21 @@ uint16_t as_standard_key(uint16_t key) {
 // acts on.
 bool fills_cell(uint8_t c) {
     return c != '\t' && Screen::fills_cell(c);
+}
+
+// The length of text's leading run of bytes that fill cells. Every byte that does not lies
+// below 0Eh, so eight bytes at a time are passed over when none of them does: menus print
+// kilobytes of plain text.
+size_t cell_run(std::string_view text) {
+    static_assert('\t' < 0x0E && !Screen::fills_cell(0x0D) && Screen::fills_cell(0x0E));
+    constexpr uint64_t kOnes = 0x0101010101010101, kHighBits = 0x8080808080808080;
+    size_t run = 0;
+    for (uint64_t word; run + sizeof word <= text.size(); run += sizeof word) {
+        std::memcpy(&word, text.data() + run, sizeof word);
+        if (((word - kOnes * 0x0E) & ~word & kHighBits) != 0) break;  // a byte below 0Eh
+    }
+    while (run < text.size() && fills_cell(static_cast<uint8_t>(text[run]))) ++run;
+    return run;
 }
 
 bool is_extended(uint16_t key) {
@@ -223,8 +239,7 @@ void Pc::dos(Regs& r) {
 // The bytes between the ones the console acts on go to the screen a run at a time.
 void Pc::print(std::string_view text) {
     for (std::string_view rest = text; !rest.empty();) {
-        size_t run = 0;
-        while (run < rest.size() && fills_cell(static_cast<uint8_t>(rest[run]))) ++run;
+        const size_t run = cell_run(rest);
         screen_.teletype_cells(rest.substr(0, run));
         if (run == rest.size()) break;
         const char c = rest[run];

@@ -30,6 +30,33 @@ TEST_F(Console, LineFeedBecomesCarriageReturnAndLineFeedOnScreenOnly) {
     EXPECT_EQ(host.console, "ab\ncd\n");
 }
 
+// Text is put on the screen in runs between the bytes the teletype acts on: a control byte
+// anywhere in a long text, next to bytes just above the controls and above 7Fh, acts as it
+// does printed alone.
+TEST(ConsoleRuns, ControlBytesActWhereverTheyFallInALongText) {
+    const std::string plain = "AB\x0E\x1F\x80\xFF cdefghijklmnopq";
+    for (const char control : {'\a', '\b', '\t', '\n', '\r'}) {
+        for (size_t at = 0; at <= plain.size(); ++at) {
+            SCOPED_TRACE(testing::Message() << int(control) << " at " << at);
+            std::string text = plain;
+            text.insert(at, 1, control);
+            pctest::FakeHardware hw;
+            pctest::FakeHost host, host_alone;
+            pc::Pc whole{hw, host}, alone{hw, host_alone};
+            whole.gotoxy(70, 2);
+            alone.gotoxy(70, 2);
+            whole.print(text);
+            for (const char c : text) alone.print(std::string(1, c));
+            for (int r = 0; r < 4; ++r)
+                EXPECT_EQ(pctest::cells(whole.screen(), r, 0, 80),
+                          pctest::cells(alone.screen(), r, 0, 80));
+            EXPECT_EQ(whole.screen().cursor_row(), alone.screen().cursor_row());
+            EXPECT_EQ(whole.screen().cursor_col(), alone.screen().cursor_col());
+            EXPECT_EQ(host.console, text);
+        }
+    }
+}
+
 TEST_F(Console, TabsExpandToTheNextMultipleOfEight) {
     struct Row {
         int from;
