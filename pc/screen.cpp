@@ -1,6 +1,8 @@
 #include "pc/screen.h"
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 
 namespace pc {
 
@@ -38,8 +40,13 @@ void Screen::put(int row, int col, Cell c) {
 }
 
 void Screen::fill(uint8_t attr) {
-    const Line blank = blank_line(attr);
-    for (Line& l : lines_) l = blank;
+    // The rows lie one after another: one is blanked, then the blanked part is copied behind
+    // itself, doubling it, a few calls rather than one a row (each copy is checked whole in the
+    // sanitized builds, and a screen is cleared many times a run).
+    static_assert(std::is_trivially_copyable_v<Line> && sizeof lines_ == kRows * sizeof(Line));
+    lines_[0] = blank_line(attr);
+    for (size_t done = 1; done < lines_.size(); done *= 2)
+        std::memcpy(&lines_[done], &lines_[0], std::min(done, lines_.size() - done) * sizeof(Line));
     ++version_;
 }
 
