@@ -1,5 +1,6 @@
 // The machine held in memory alone, for in-process tests: the same checks as a machine
 // directory, nothing on disk.
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 
@@ -8,6 +9,13 @@
 
 namespace vnotebook {
 namespace {
+
+// A blob's bytes copied whole by memcpy: a blob is up to kilobytes of model data, copied
+// several times a run, and a sanitized build copies a vector (by memmove) a byte at a time.
+void copy_bytes(std::span<const uint8_t> from, std::vector<uint8_t>& to) {
+    to.resize(from.size());
+    if (!from.empty()) std::memcpy(to.data(), from.data(), from.size());
+}
 
 class MemoryMachine : public Machine {
   public:
@@ -34,11 +42,13 @@ class MemoryMachine : public Machine {
     std::vector<uint8_t> blob(std::string_view name) const override {
         check_blob_name(name);
         auto it = blobs_.find(std::string(name));
-        return it != blobs_.end() ? it->second : std::vector<uint8_t>{};
+        std::vector<uint8_t> copy;
+        if (it != blobs_.end()) copy_bytes(it->second, copy);
+        return copy;
     }
     void set_blob(std::string_view name, std::span<const uint8_t> bytes) override {
         check_blob_name(name);
-        blobs_[std::string(name)].assign(bytes.begin(), bytes.end());
+        copy_bytes(bytes, blobs_[std::string(name)]);
     }
 
   private:
