@@ -135,48 +135,69 @@ const Profile& profile(std::string_view name) {
     return it->second;
 }
 
-// An in-memory machine of a profile that answers its properties from the profile's own map
-// until one is set: every run makes a board from the whole map, and building it was a large
-// part of a short run.
+// An in-memory machine of a profile that answers its properties from a map it holds: the
+// profile's own until one is set, then the machine's, read again at the first question after
+// each change. Every run makes a board from the whole map and the firmware asks for single
+// properties many times a run; reading them from the machine each time was a large part of
+// a short run.
 class ProfileMachine final : public vnotebook::Machine {
   public:
     explicit ProfileMachine(const Profile& profile)
-        : machine_(vnotebook::Machine::in_memory(profile.image)), unchanged_(&profile.properties) {}
+        : machine_(vnotebook::Machine::in_memory(profile.image)), profile_(&profile.properties) {}
 
-    // The properties while they are still the profile's, else null.
-    const PropertyMap* unchanged_properties() const { return unchanged_; }
+    // The properties as properties() answers them, without a copy. The map stays where it
+    // is while the machine lives; a change fills it again at the next question.
+    const PropertyMap& current_properties() const {
+        if (profile_) return *profile_;
+        if (!read_) {
+            read_properties_ = machine_->properties();
+            read_ = true;
+        }
+        return read_properties_;
+    }
 
     vnotebook::Area area() const override { return machine_->area(); }
     uint8_t area_byte(uint8_t offset) const override { return machine_->area_byte(offset); }
     void write_area(uint8_t offset, std::span<const uint8_t> bytes) override {
         machine_->write_area(offset, bytes);
     }
-    std::string get(std::string_view key) const override { return machine_->get(key); }
+    // A key the map does not hold (a family's, or a name spelt otherwise) is the machine's
+    // to answer or refuse.
+    std::string get(std::string_view key) const override {
+        const PropertyMap& held = current_properties();
+        const auto it = held.find(std::string(key));
+        return it != held.end() ? it->second : machine_->get(key);
+    }
     void set(std::string_view key, std::string_view value) override {
-        unchanged_ = nullptr;
+        changed();
         machine_->set(key, value);
     }
     void set_all(const std::vector<std::pair<std::string, std::string>>& pairs) override {
-        unchanged_ = nullptr;
+        changed();
         machine_->set_all(pairs);
     }
-    PropertyMap properties() const override {
-        return unchanged_ ? *unchanged_ : machine_->properties();
-    }
+    PropertyMap properties() const override { return current_properties(); }
     std::vector<uint8_t> blob(std::string_view name) const override { return machine_->blob(name); }
     void set_blob(std::string_view name, std::span<const uint8_t> bytes) override {
         machine_->set_blob(name, bytes);
     }
 
   private:
+    void changed() {
+        profile_ = nullptr;
+        read_ = false;
+    }
+
     std::unique_ptr<vnotebook::Machine> machine_;
-    const PropertyMap* unchanged_;
+    const PropertyMap* profile_;  // null once a property was set
+    mutable PropertyMap read_properties_;
+    mutable bool read_ = false;
 };
 
 // The machine's properties when the harness already holds them, else null.
 const PropertyMap* held_properties(const vnotebook::Machine& machine) {
     const auto* profile_machine = dynamic_cast<const ProfileMachine*>(&machine);
-    return profile_machine ? profile_machine->unchanged_properties() : nullptr;
+    return profile_machine ? &profile_machine->current_properties() : nullptr;
 }
 
 }  // namespace
