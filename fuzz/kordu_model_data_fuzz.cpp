@@ -66,10 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const vnotebook::BadInput&) {
         return 0;  // a geometry the machine itself refuses
     }
-    std::vector<uint8_t> content(data + 6, data + size);
-    content.resize(model_size, 0);
+    std::vector<uint8_t> content(model_size, 0);
+    std::copy_n(data + 6, std::min<size_t>(size - 6, model_size), content.begin());
     machine->set_blob("model", content);
-    const std::vector<uint8_t> model = vnotebook::model_data_image(*machine);
+    std::vector<uint8_t> model = vnotebook::model_data_image(*machine);
     const std::optional<uint32_t> area = expected_area(model);
 
     const auto read = fuzz::run(*machine, kordu::main, "kordu", {{"/Rh", "00", "100"}});
@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     if (!area) fuzz::fail("a write without a signature to hold the area");
-    std::vector<uint8_t> want = model;
+    std::vector<uint8_t>& want = model;  // model itself: it is not needed again
     want[*area + 0xFE] = 0x41;
     want[*area + 0xFF] = 0x42;
     // The firmware keeps its own signatures whatever it is handed.
