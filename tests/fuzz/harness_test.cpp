@@ -144,18 +144,19 @@ int host_bridge(pc::Pc& pc, int, char**) {
     return 0;
 }
 
-// The harness hands the board the profile's properties while a machine keeps them: a machine
-// changed since it was made must show its change, and the machines made after it none of it.
+// The harness answers the profile's properties while a machine keeps them: a machine changed
+// since it was made must show each change, a second one after a run too, to its board and to
+// a question, and the machines made after it none of it.
 TEST(Harness, ABoardSeesTheMachinesOwnPropertiesAndNoOtherMachines) {
-    using Change = void (*)(vnotebook::Machine&);
+    using Change = void (*)(vnotebook::Machine&, const char* ids);
     const struct {
         const char* name;
         Change change;
     } cases[] = {
-        {"set", [](vnotebook::Machine& m) { m.set("pci.00:00.0", "1234:5678"); }},
+        {"set", [](vnotebook::Machine& m, const char* ids) { m.set("pci.00:00.0", ids); }},
         {"set_all",
-         [](vnotebook::Machine& m) {
-             m.set_all({{"pci.00:00.0", "1234:5678"}});
+         [](vnotebook::Machine& m, const char* ids) {
+             m.set_all({{"pci.00:00.0", ids}});
          }},
     };
     const std::string profile = fuzz::run(*fuzz::machine(), host_bridge, "bridge", {}).console;
@@ -163,8 +164,12 @@ TEST(Harness, ABoardSeesTheMachinesOwnPropertiesAndNoOtherMachines) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto changed = fuzz::machine();
-        c.change(*changed);
+        c.change(*changed, "1234:5678");
         EXPECT_EQ(fuzz::run(*changed, host_bridge, "bridge", {}).console, "56781234\n");
+        c.change(*changed, "9ABC:DEF0");
+        EXPECT_EQ(changed->get("pci.00:00.0"), "9ABC:DEF0");
+        EXPECT_EQ(changed->properties().at("pci.00:00.0"), "9ABC:DEF0");
+        EXPECT_EQ(fuzz::run(*changed, host_bridge, "bridge", {}).console, "DEF09ABC\n");
         EXPECT_EQ(fuzz::run(*fuzz::machine(), host_bridge, "bridge", {}).console, profile);
     }
 }
