@@ -59,6 +59,11 @@ class Machine {
     // Named byte blobs beside the area (for example model data outside the area); empty when
     // never stored. Durable before set_blob returns.
     virtual std::vector<uint8_t> blob(std::string_view name) const = 0;
+    // The same into bytes, whose storage a machine may reuse: for a caller that reads a blob
+    // of kilobytes again and again into one buffer.
+    virtual void read_blob(std::string_view name, std::vector<uint8_t>& bytes) const {
+        bytes = blob(name);
+    }
     virtual void set_blob(std::string_view name, std::span<const uint8_t> bytes) = 0;
 };
 

@@ -10,8 +10,9 @@
 namespace vnotebook {
 namespace {
 
-// A blob's bytes copied whole by memcpy: a blob is up to kilobytes of model data, copied
-// several times a run, and a sanitized build copies a vector (by memmove) a byte at a time.
+// A blob's bytes copied whole by memcpy into to, whose storage is kept where it is large
+// enough: a blob of model data is kilobytes copied several times a run, a sanitized build
+// copies a vector (by memmove) a byte at a time, and a new buffer is new pages to fault in.
 void copy_bytes(std::span<const uint8_t> from, std::vector<uint8_t>& to) {
     to.resize(from.size());
     if (!from.empty()) std::memcpy(to.data(), from.data(), from.size());
@@ -40,11 +41,16 @@ class MemoryMachine : public Machine {
         return image_.properties.all();
     }
     std::vector<uint8_t> blob(std::string_view name) const override {
+        std::vector<uint8_t> copy;
+        read_blob(name, copy);
+        return copy;
+    }
+    void read_blob(std::string_view name, std::vector<uint8_t>& bytes) const override {
         check_blob_name(name);
         auto it = blobs_.find(std::string(name));
-        std::vector<uint8_t> copy;
-        if (it != blobs_.end()) copy_bytes(it->second, copy);
-        return copy;
+        copy_bytes(
+            it != blobs_.end() ? std::span<const uint8_t>(it->second) : std::span<const uint8_t>(),
+            bytes);
     }
     void set_blob(std::string_view name, std::span<const uint8_t> bytes) override {
         check_blob_name(name);
