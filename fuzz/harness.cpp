@@ -178,6 +178,9 @@ class ProfileMachine final : public vnotebook::Machine {
     }
     PropertyMap properties() const override { return current_properties(); }
     std::vector<uint8_t> blob(std::string_view name) const override { return machine_->blob(name); }
+    void read_blob(std::string_view name, std::vector<uint8_t>& bytes) const override {
+        machine_->read_blob(name, bytes);
+    }
     void set_blob(std::string_view name, std::span<const uint8_t> bytes) override {
         machine_->set_blob(name, bytes);
     }
