@@ -53,13 +53,12 @@ uint8_t pattern_byte(uint32_t i) {
 }
 
 // The pattern repeats every 256 bytes: one period is made, the rest copied from it.
-std::vector<uint8_t> pattern(uint32_t size) {
-    std::vector<uint8_t> data(size);
+void fill_pattern(std::vector<uint8_t>& data, uint32_t size) {
+    data.resize(size);
     const uint32_t period = std::min<uint32_t>(size, 256);
     for (uint32_t i = 0; i < period; ++i) data[i] = pattern_byte(i);
     for (uint32_t i = period; i < size; i += period)
         std::copy_n(data.begin(), std::min(period, size - i), data.begin() + i);
-    return data;
 }
 
 // The caller's block at CX:DX as a linear address, when `length` bytes fit in memory and
@@ -167,9 +166,15 @@ ModelGeometry model_geometry(const Machine& machine) {
 }
 
 std::vector<uint8_t> model_data_image(const Machine& machine) {
+    std::vector<uint8_t> image;
+    model_data_image(machine, image);
+    return image;
+}
+
+void model_data_image(const Machine& machine, std::vector<uint8_t>& data) {
     ModelGeometry g = model_geometry(machine);
-    std::vector<uint8_t> data = machine.blob(kBlobName);
-    if (data.size() != g.size) data = pattern(g.size);
+    machine.read_blob(kBlobName, data);
+    if (data.size() != g.size) fill_pattern(data, g.size);
     for (uint32_t s : g.signatures) {
         for (uint32_t k = 0; k < kSignature.size() && s + k < g.size; ++k) {
             data[s + k] = kSignature[k];
@@ -179,7 +184,6 @@ std::vector<uint8_t> model_data_image(const Machine& machine) {
         Area area = machine.area();
         for (uint32_t k = 0; k < kAreaSize && *at + k < g.size; ++k) data[*at + k] = area[k];
     }
-    return data;
 }
 
 void store_model_data(Machine& machine, const ModelGeometry& g, std::vector<uint8_t> data) {

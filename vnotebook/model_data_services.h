@@ -29,6 +29,9 @@ ModelGeometry model_geometry(const Machine& machine);
 // The model data as a read delivers it: the stored or generated content, the signatures,
 // and as much of the area as lies inside the model data.
 std::vector<uint8_t> model_data_image(const Machine& machine);
+// The same into image, whose storage is reused where the machine can: for a caller that looks
+// at the model data again and again.
+void model_data_image(const Machine& machine, std::vector<uint8_t>& image);
 
 // Takes an update of the machine's geometry g: the area part goes to the machine's area, the
 // rest is kept as the blob "model" (without signatures and area, so a later change of geometry

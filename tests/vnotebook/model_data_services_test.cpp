@@ -120,6 +120,34 @@ TEST(ModelDataServices, NeverStoredContentIsTheRisingPatternThroughItsLastByte) 
     EXPECT_EQ(d[0x1F3], 0xEE);  // the block past the model data is not written
 }
 
+// An image made into a buffer that held another is that image alone, whether the buffer was
+// longer or shorter, and whether the content is stored or the pattern.
+TEST(ModelDataServices, AnImageIntoAReusedBufferKeepsNothingOfTheOneBefore) {
+    const struct {
+        const char* size;
+        const char* signature;
+        size_t stored;  // bytes of 5Ah stored as the content, 0 for none
+    } images[] = {
+        {"3000", "400", 0x3000},  {"800", "none", 0},     {"1F3", "10", 0},
+        {"2000", "1E00", 0x2000}, {"100", "none", 0x100}, {"2000", "none", 0},
+    };
+    const auto give = [](vnotebook::Machine& m, const auto& image) {
+        m.set("model.size", image.size);
+        m.set("model.signature", image.signature);
+        m.set_blob("model", std::vector<uint8_t>(image.stored, 0x5A));
+    };
+    auto machine = vnotebook::Machine::in_memory();
+    std::vector<uint8_t> buffer;
+    for (const auto& image : images) {
+        SCOPED_TRACE(image.size);
+        give(*machine, image);
+        vnotebook::model_data_image(*machine, buffer);
+        auto fresh = vnotebook::Machine::in_memory();
+        give(*fresh, image);
+        EXPECT_EQ(buffer, vnotebook::model_data_image(*fresh));
+    }
+}
+
 TEST(ModelDataServices, UpdateStoresTheAreaAndKeepsTheRestAcrossRuns) {
     rig::Rig r;
     r.set("model.size", "800");
