@@ -46,6 +46,18 @@ std::optional<uint32_t> expected_area(const std::vector<uint8_t>& model) {
     return at + kSignatureToArea;
 }
 
+// The model data given, the image before the runs and one after: kept from input to input and
+// each written whole for every input, since the model data is up to 128 KiB and a new buffer
+// of that size is new pages to fault in at every look.
+struct Buffers {
+    std::vector<uint8_t> content, model, image;
+};
+
+Buffers& buffers() {
+    static Buffers kept;
+    return kept;
+}
+
 bool contains(const std::string& text, const char* what) {
     return text.find(what) != std::string::npos;
 }
@@ -66,14 +78,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const vnotebook::BadInput&) {
         return 0;  // a geometry the machine itself refuses
     }
-    std::vector<uint8_t> content(model_size, 0);
+    Buffers& kept = buffers();
+    std::vector<uint8_t>& content = kept.content;
+    std::vector<uint8_t>& model = kept.model;
+    std::vector<uint8_t>& image = kept.image;
+    content.assign(model_size, 0);
     std::copy_n(data + 6, std::min<size_t>(size - 6, model_size), content.begin());
     machine->set_blob("model", content);
-    std::vector<uint8_t> model = vnotebook::model_data_image(*machine);
+    vnotebook::model_data_image(*machine, model);
     const std::optional<uint32_t> area = expected_area(model);
+    const auto unchanged = [&] {
+        vnotebook::model_data_image(*machine, image);
+        return image == model;
+    };
 
     const auto read = fuzz::run(*machine, kordu::main, "kordu", {{"/Rh", "00", "100"}});
-    if (vnotebook::model_data_image(*machine) != model) fuzz::fail("a read changed the model data");
+    if (!unchanged()) fuzz::fail("a read changed the model data");
     const bool no_memory = contains(read.console, "Memory allocation fail");
     const bool not_found = contains(read.console, "Can not find \"A!KA\"");
     if (!no_memory && not_found == area.has_value())
@@ -82,8 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const auto write = fuzz::run(*machine, kordu::main, "kordu", {{"/Wh", "FE", "4142"}});
     if (write.status != 0) {
-        if (vnotebook::model_data_image(*machine) != model)
-            fuzz::fail("a failed write changed the model data");
+        if (!unchanged()) fuzz::fail("a failed write changed the model data");
         return 0;
     }
     if (!area) fuzz::fail("a write without a signature to hold the area");
@@ -91,7 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     want[*area + 0xFE] = 0x41;
     want[*area + 0xFF] = 0x42;
     // The firmware keeps its own signatures whatever it is handed.
-    const std::vector<uint8_t> stored = vnotebook::model_data_image(*machine);
+    vnotebook::model_data_image(*machine, image);
+    const std::vector<uint8_t>& stored = image;
     for (uint32_t s : vnotebook::model_geometry(*machine).signatures)
         for (uint32_t k = 0; k < kSignature.size() && s + k < want.size(); ++k)
             want[s + k] = stored[s + k];
