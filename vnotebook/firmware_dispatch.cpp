@@ -3,6 +3,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "vnotebook/fault_plan.h"
 #include "vnotebook/properties.h"
@@ -13,6 +14,17 @@ namespace {
 
 using ModuleTable = std::span<const Service> (*)();
 constexpr ModuleTable kModules[] = {area_services, model_data_services, asset_services};
+
+// Every module's services in module order, gathered once: a run makes hundreds of requests,
+// and each then walks one array instead of asking every module for its table.
+const std::vector<Service>& services_in_order() {
+    static const std::vector<Service> services = [] {
+        std::vector<Service> all;
+        for (ModuleTable module : kModules) all.insert(all.end(), module().begin(), module().end());
+        return all;
+    }();
+    return services;
+}
 
 // The selector of this request as its fault property writes it, if the function has one.
 std::optional<std::string> selector_text(Selector selector, const pc::Regs& regs) {
@@ -39,16 +51,15 @@ std::optional<uint8_t> planned_failure(FaultPlan& faults, const Service& s, cons
 }  // namespace
 
 const Service* dispatch_int15(ServiceContext& ctx, FaultPlan& faults, pc::Regs& regs) {
-    for (ModuleTable module : kModules) {
-        for (const Service& s : module()) {
-            if (s.ax != regs.a.x()) continue;
-            regs.carry = false;  // a service sets carry only when it fails
-            if (const auto ah = planned_failure(faults, s, regs))
-                answer_failure(regs, *ah);
-            else
-                s.handler(ctx, regs);
-            return &s;
-        }
+    const uint16_t function = regs.a.x();
+    for (const Service& s : services_in_order()) {
+        if (s.ax != function) continue;
+        regs.carry = false;  // a service sets carry only when it fails
+        if (const auto ah = planned_failure(faults, s, regs))
+            answer_failure(regs, *ah);
+        else
+            s.handler(ctx, regs);
+        return &s;
     }
     answer_failure(regs, kUnknownFunction);
     return nullptr;
