@@ -142,12 +142,16 @@ void Board::set_interrupt_flag(bool enabled) {
 }
 
 void Board::int15(pc::Regs& regs, pc::Memory& memory) {
+    ServiceContext ctx{machine_, memory};
+    if (!trace_) {  // the registers before the request are kept only for the trace line
+        dispatch_int15(ctx, faults_, regs);
+        clock_.advance(kInt15Us);
+        return;
+    }
     const uint64_t t = clock_.now();
     const pc::Regs before = regs;
-    ServiceContext ctx{machine_, memory};
     const Service* service = dispatch_int15(ctx, faults_, regs);
     clock_.advance(kInt15Us);
-    if (!trace_) return;
     trace_->event(t, pc::int15_event(before, regs, service ? service->wide : kWideNone));
 }
 
