@@ -91,11 +91,12 @@ void drain_keyboard(pc::Pc& pc) {
 
 std::optional<LoadFailure> load_area_image(AreaStore& store) {
     drain_keyboard(store.pc);
-    for (size_t offset = 0; offset < kAreaSize; ++offset) {
+    const std::span<uint8_t> image = store.bytes();
+    for (size_t offset = 0; offset < image.size(); ++offset) {
         BiosStatus status;
         const uint8_t value = bios_read_byte(store, static_cast<uint8_t>(offset), status);
         if (status.failed) return LoadFailure{static_cast<uint8_t>(offset), status};
-        store.bytes()[offset] = value;
+        image[offset] = value;
         drain_keyboard(store.pc);
     }
     drain_keyboard(store.pc);
