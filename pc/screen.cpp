@@ -19,9 +19,10 @@ std::array<Cell, Screen::kCols> blank_line(uint8_t attr) {
 
 }  // namespace
 
-Screen::Screen() {
-    fill(kDefaultAttr);
-}
+// Every cell starts blank in the default attribute by its own initialiser: filling the
+// screen again here was a second pass over it for every program run.
+static_assert(Cell{} == Cell{' ', Screen::kDefaultAttr});
+Screen::Screen() = default;
 
 void Screen::set_text_mode() {
     fill(kDefaultAttr);
