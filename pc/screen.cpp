@@ -19,10 +19,13 @@ std::array<Cell, Screen::kCols> blank_line(uint8_t attr) {
 
 }  // namespace
 
-// Every cell starts blank in the default attribute by its own initialiser: filling the
-// screen again here was a second pass over it for every program run.
+// Every cell starts blank in the default attribute, copied whole from a screen made at
+// compile time: every program run makes a screen, and filling it cell by cell was a pass of
+// 2,000 stores (each of them checked in the fuzz build).
 static_assert(Cell{} == Cell{' ', Screen::kDefaultAttr});
-Screen::Screen() = default;
+constexpr std::array<std::array<Cell, Screen::kCols>, Screen::kRows> kBlankScreen{};
+
+Screen::Screen() : lines_(kBlankScreen) {}
 
 void Screen::set_text_mode() {
     fill(kDefaultAttr);
