@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
+#include <vector>
 
 #include "tests/support/rig.h"
 
@@ -54,6 +56,21 @@ std::vector<size_t> signatures_in(const std::vector<uint8_t>& d) {
     return at;
 }
 
+// What a model-data read (9610h, 0298h) leaves in a block with room bytes for the data, past
+// ones set first (a byte the read must not reach shows through).
+std::vector<uint8_t> read_model_data(rig::Rig& r, size_t room,
+                                     std::vector<std::pair<size_t, uint8_t>> past = {}) {
+    std::vector<uint8_t> d;
+    body = [&](pc::Pc& pc) {
+        Block b(pc, 16 + room);
+        for (const auto& [at, value] : past) b.put(at, std::array<uint8_t, 1>{value});
+        ASSERT_FALSE(b.call(0x9610, 0x0298).carry);
+        d = b.data(room);
+    };
+    r.run(body_entry, "t");
+    return d;
+}
+
 TEST(ModelDataServices, SizeQueryFillsTheHeaderSizeField) {
     rig::Rig r;
     r.set("model.size", "12345");
@@ -76,13 +93,7 @@ TEST(ModelDataServices, ReadPlacesSignatureAndAreaBehindTheLowestSignature) {
     rig::Rig r;
     r.set("model.size", "1000");
     r.set("model.signature", "900,400");
-    std::vector<uint8_t> d;
-    body = [&](pc::Pc& pc) {
-        Block b(pc, 16 + 0x1000);
-        ASSERT_FALSE(b.call(0x9610, 0x0298).carry);
-        d = b.data(0x1000);
-    };
-    r.run(body_entry, "t");
+    const std::vector<uint8_t> d = read_model_data(r, 0x1000);
     EXPECT_EQ(signatures_in(d), (std::vector<size_t>{0x400, 0x900}));
     auto area = r.machine().area();
     EXPECT_TRUE(std::equal(area.begin(), area.end(), d.begin() + 0x500));
@@ -91,14 +102,7 @@ TEST(ModelDataServices, ReadPlacesSignatureAndAreaBehindTheLowestSignature) {
 TEST(ModelDataServices, NoSignatureMeansNoAreaAndNoSignatureBytes) {
     rig::Rig r;
     r.set("model.signature", "none");
-    std::vector<uint8_t> d;
-    body = [&](pc::Pc& pc) {
-        Block b(pc, 16 + 0x2000);
-        ASSERT_FALSE(b.call(0x9610, 0x0298).carry);
-        d = b.data(0x2000);
-    };
-    r.run(body_entry, "t");
-    EXPECT_TRUE(signatures_in(d).empty());
+    EXPECT_TRUE(signatures_in(read_model_data(r, 0x2000)).empty());
 }
 
 // Content never stored rises by 7 from 03h byte after byte, through the last byte of a size
@@ -107,14 +111,8 @@ TEST(ModelDataServices, NeverStoredContentIsTheRisingPatternThroughItsLastByte) 
     rig::Rig r;
     r.set("model.size", "1F3");
     r.set("model.signature", "none");
-    std::vector<uint8_t> d;
-    body = [&](pc::Pc& pc) {
-        Block b(pc, 16 + 0x1F4);
-        b.put(0x1F3, std::array<uint8_t, 1>{0xEE});
-        ASSERT_FALSE(b.call(0x9610, 0x0298).carry);
-        d = b.data(0x1F4);
-    };
-    r.run(body_entry, "t");
+    const std::vector<uint8_t> d = read_model_data(r, 0x1F4, {{0x1F3, 0xEE}});
+    ASSERT_EQ(d.size(), 0x1F4u);
     EXPECT_EQ(d[0], 0x03);
     for (size_t i = 1; i < 0x1F3; ++i) EXPECT_EQ(d[i], uint8_t(d[i - 1] + 7)) << i;
     EXPECT_EQ(d[0x1F3], 0xEE);  // the block past the model data is not written
