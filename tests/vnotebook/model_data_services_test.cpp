@@ -165,20 +165,16 @@ TEST(ModelDataServices, UpdateStoresTheAreaAndKeepsTheRestAcrossRuns) {
     EXPECT_EQ(area[0x10], 0xAA);
     EXPECT_EQ(area[0x12], 0xCC);
 
-    std::vector<uint8_t> d;
-    body = [&](pc::Pc& pc) {
-        Block b(pc, 16 + 0x800);
-        ASSERT_FALSE(b.call(0x9610, 0x0298).carry);
-        d = b.data(0x800);
-    };
-    r.run(body_entry, "t");
+    std::vector<uint8_t> d = read_model_data(r, 0x800);
+    ASSERT_EQ(d.size(), 0x800u);
     EXPECT_EQ(d[0x700], 0x11);
     EXPECT_EQ(d[0x701], 0x22);
     EXPECT_EQ(signatures_in(d), (std::vector<size_t>{0x100}));  // the firmware's own
 
     // Moving the signature later leaves no stale copy behind.
     r.set("model.signature", "300");
-    r.run(body_entry, "t");
+    d = read_model_data(r, 0x800);
+    ASSERT_EQ(d.size(), 0x800u);
     EXPECT_EQ(signatures_in(d), (std::vector<size_t>{0x300}));
     EXPECT_EQ(d[0x700], 0x11);
 }
