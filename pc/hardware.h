@@ -16,6 +16,17 @@ namespace pc {
 class Memory;
 class Screen;
 
+// Reads a 16-bit count as pairs from read (low byte, then high byte) until `times` pairs were
+// at most at_most: a program's busy wait on a timer.
+template <typename Read>
+void read_count_pairs(Read&& read, uint16_t at_most, uint32_t times) {
+    for (uint32_t seen = 0; seen != times;) {
+        const uint8_t low = read();
+        const uint8_t high = read();
+        if ((uint16_t{high} << 8 | low) <= at_most) ++seen;
+    }
+}
+
 class Hardware {
   public:
     virtual ~Hardware() = default;
@@ -35,11 +46,7 @@ class Hardware {
     // pairs are read until `times` of them were at most at_most. Each read is an in8 (a
     // backend may pass them faster, never differently).
     virtual void await_count(uint16_t port, uint16_t at_most, uint32_t times) {
-        for (uint32_t seen = 0; seen != times;) {
-            const uint8_t low = in8(port);
-            const uint8_t high = in8(port);
-            if ((uint16_t{high} << 8 | low) <= at_most) ++seen;
-        }
+        read_count_pairs([&] { return in8(port); }, at_most, times);
     }
     virtual uint32_t in32(uint16_t port) = 0;
     virtual void out32(uint16_t port, uint32_t value) = 0;

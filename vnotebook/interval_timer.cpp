@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "pc/hardware.h"
 #include "pc/ports.h"
 
 namespace vnotebook {
@@ -44,12 +45,13 @@ uint8_t IntervalTimer::read_at(uint16_t port, uint64_t now) {
 uint64_t IntervalTimer::await_count(uint16_t port, uint16_t at_most, uint32_t times,
                                     uint64_t step) {
     uint64_t t = clock_.now();
-    for (uint32_t seen = 0; seen != times;) {
-        const uint8_t low = read_at(port, t);
-        const uint8_t high = read_at(port, t + step);
-        t += 2 * step;
-        if ((uint16_t{high} << 8 | low) <= at_most) ++seen;
-    }
+    pc::read_count_pairs(
+        [&] {
+            const uint8_t v = read_at(port, t);
+            t += step;
+            return v;
+        },
+        at_most, times);
     return t - clock_.now();
 }
 
