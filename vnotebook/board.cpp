@@ -1,5 +1,6 @@
 #include "vnotebook/board.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -143,16 +144,13 @@ void Board::set_interrupt_flag(bool enabled) {
 
 void Board::int15(pc::Regs& regs, pc::Memory& memory) {
     ServiceContext ctx{machine_, memory};
-    if (!trace_) {  // the registers before the request are kept only for the trace line
-        dispatch_int15(ctx, faults_, regs);
-        clock_.advance(kInt15Us);
-        return;
-    }
     const uint64_t t = clock_.now();
-    const pc::Regs before = regs;
+    std::optional<pc::Regs> before;  // kept only for the trace line
+    if (trace_) before = regs;
     const Service* service = dispatch_int15(ctx, faults_, regs);
     clock_.advance(kInt15Us);
-    trace_->event(t, pc::int15_event(before, regs, service ? service->wide : kWideNone));
+    if (trace_)
+        trace_->event(t, pc::int15_event(*before, regs, service ? service->wide : kWideNone));
 }
 
 void Board::beep(uint64_t started, unsigned hz, unsigned ms) {

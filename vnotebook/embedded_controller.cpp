@@ -76,7 +76,7 @@ EmbeddedController::EmbeddedController(Machine& machine, EcFault fault, unsigned
 }
 
 void EmbeddedController::write8(uint16_t port, uint8_t value) {
-    if (port != command_port_ && port != data_port_) return;
+    if (!claims(port)) return;
     s_.input_full = true;
     if (port == command_port_)
         command(value);

@@ -40,6 +40,7 @@ std::optional<std::string> selector_text(Selector selector, const pc::Regs& regs
 // A planned failure of the whole function (fail.E845) comes before one of its request
 // (fail.E845.1); only the one that fires is counted.
 std::optional<uint8_t> planned_failure(FaultPlan& faults, const Service& s, const pc::Regs& regs) {
+    if (faults.empty()) return std::nullopt;  // a run without faults names no request
     const std::string function = format_hex(s.ax, 4);
     if (const auto ah = faults.take(function)) return ah;
     if (const auto selector = selector_text(s.selector, regs))
@@ -54,8 +55,7 @@ const Service* dispatch_int15(ServiceContext& ctx, FaultPlan& faults, pc::Regs& 
     for (const Service& s : services_in_order()) {
         if (s.ax != function) continue;
         regs.carry = false;  // a service sets carry only when it fails
-        // A run without faults names no request: most runs make hundreds of them.
-        if (const auto ah = faults.empty() ? std::nullopt : planned_failure(faults, s, regs))
+        if (const auto ah = planned_failure(faults, s, regs))
             answer_failure(regs, *ah);
         else
             s.handler(ctx, regs);
