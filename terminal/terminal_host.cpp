@@ -247,8 +247,7 @@ void TerminalHost::console_text(std::string_view text) {
         picture_current_ = false;
         return;
     }
-    std::fwrite(shown.data(), 1, shown.size(), stdout);
-    std::fflush(stdout);
+    to_terminal(shown);
     const size_t end = shown.find_last_of("\r\n");
     open_line_ = end == std::string::npos ? open_line_ + shown : shown.substr(end + 1);
 }
