@@ -94,9 +94,13 @@ InputFile read_input_file(const char* path, size_t cap) {
 }
 
 bool write_out(int fd) {
+    return write_out(fd, writes_out_in_order(fd));
+}
+
+bool write_out(int fd, bool in_order) {
     constexpr unsigned kWaitForAll =
         SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER;
-    if (!writes_out_in_order(fd)) return ::fdatasync(fd) == 0;
+    if (!in_order) return ::fdatasync(fd) == 0;
     if (::sync_file_range(fd, 0, 0, kWaitForAll) == 0) return true;
     // The error a write-back met is reported once: a flush now would not see it again.
     if (errno == EIO || errno == ENOSPC) return false;

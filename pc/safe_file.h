@@ -44,6 +44,8 @@ std::FILE* open_input_stream(const char* path);
 // set) when the bytes could not be written. start_write_out only starts the writes, so that
 // several files go out at once.
 [[nodiscard]] bool write_out(int fd);
+// The same for a caller that asked writes_out_in_order already.
+[[nodiscard]] bool write_out(int fd, bool in_order);
 // Whether the file's file system writes its own pages on sync_file_range and brings its
 // metadata to the disk in order, after the data written before it: ext4, XFS and tmpfs.
 // Elsewhere a file must be flushed, and the directory that names it too, before a rename

@@ -163,11 +163,12 @@ void DurableSet::write_out() {
     std::vector<std::string> unordered;
     for (File& f : files_) {
         if (f.written_out) continue;
-        if (!pc::write_out(f.fd)) fail_io("cannot write", f.path);
+        const bool in_order = pc::writes_out_in_order(f.fd);
+        if (!pc::write_out(f.fd, in_order)) fail_io("cannot write", f.path);
         f.written_out = true;
         durable_step("write-out", f.path);
         const std::string dir = f.path.substr(0, f.path.rfind('/'));
-        if (!pc::writes_out_in_order(f.fd) && std::ranges::find(unordered, dir) == unordered.end())
+        if (!in_order && std::ranges::find(unordered, dir) == unordered.end())
             unordered.push_back(dir);
     }
     for (const std::string& dir : unordered) sync_directory(dir);
