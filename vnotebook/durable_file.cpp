@@ -129,6 +129,33 @@ std::string DurableSet::write_temporary(const std::string& dir, std::string_view
     return tmp;
 }
 
+bool DurableSet::overwrite(const std::string& path, std::string_view data) {
+    // A file of the set (overwritten or put in place before) is written through its descriptor.
+    auto held = std::ranges::find(files_, path, &File::path);
+    std::unique_ptr<Fd> opened;
+    if (held == files_.end())
+        opened = std::make_unique<Fd>(
+            ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    const int fd = opened ? opened->fd : held->fd;
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 ||
+        st.st_size != static_cast<off_t>(data.size()))
+        return false;
+    ssize_t n;
+    do {
+        n = ::pwrite(fd, data.data(), data.size(), 0);
+    } while (n < 0 && errno == EINTR);
+    if (n != static_cast<ssize_t>(data.size())) {
+        if (n >= 0) errno = EIO;
+        fail_io("cannot write", path);
+    }
+    if (opened)
+        files_.push_back({path, fd, std::move(opened), true});
+    else
+        held->written_out = false;
+    return true;
+}
+
 bool DurableSet::add_existing(const std::string& path) {
     auto f = std::make_unique<Fd>(open_regular(path, O_RDONLY));
     if (f->fd < 0) return false;
@@ -199,7 +226,7 @@ void DurableSet::directory(const std::string& dir) {
 
 void DurableSet::sync() {
     for (const File& f : files_) {
-        if (f.owned)
+        if (f.owned && !f.in_place)
             sync_file(f.fd, f.path);
         else
             sync_file_data(f.fd, f.path);

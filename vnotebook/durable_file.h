@@ -67,6 +67,11 @@ class DurableSet {
     // A new temporary file beside dir/name with data; returns its path.
     std::string write_temporary(const std::string& dir, std::string_view name,
                                 std::string_view data);
+    // Writes data over path in place, in one write, when path is a regular file of exactly
+    // that size, neither a symbolic link nor named twice (a hard link elsewhere would change
+    // with it): flushed by fdatasync, as its size and place do not change. A process killed
+    // at any moment leaves the old bytes or the new. False, with nothing written, otherwise.
+    bool overwrite(const std::string& path, std::string_view data);
     // A file that is there already, written out and flushed with the set; false when it is
     // missing.
     bool add_existing(const std::string& path);
@@ -94,6 +99,7 @@ class DurableSet {
         std::string path;
         int fd;
         std::unique_ptr<Fd> owned;  // empty for a file the caller keeps open
+        bool in_place = false;      // overwritten where it is: its data alone is flushed
         bool written_out = false;
     };
     std::vector<File> files_;

@@ -154,12 +154,18 @@ std::string default_machine_dir() {
 
 namespace {
 
+// machine.json is padded with blanks to one disk sector while its text fits in one, so that a
+// change that keeps it there is one write in place (DurableSet::overwrite), as a store is.
+constexpr size_t kSettingsSector = 512;
+
 std::string settings_json(const MachineSettings& s) {
     json props = json::object();
     for (const auto& [k, v] : s.values.changed()) props[k] = v;
     json j = {{"format", kFormat}, {"profile", s.profile}, {"properties", props}};
     if (!s.blobs.empty()) j["blobs"] = s.blobs;
-    return j.dump(2) + "\n";
+    std::string text = j.dump(2);
+    if (text.size() < kSettingsSector) text.resize(kSettingsSector - 1, ' ');
+    return text + "\n";
 }
 
 // "NAME.bin" gives NAME for a good blob name, else nullopt (area.bin, temporaries, strays).
@@ -555,9 +561,16 @@ const MachineDirectory::Settings& MachineDirectory::read_settings() const {
 void MachineDirectory::write_settings(const Settings& s,
                                       const std::vector<NamedData>& after) const {
     std::string text = settings_json(s);
-    std::vector<NamedData> files = {{std::string(kSettingsFile), text}};
-    files.insert(files.end(), after.begin(), after.end());
-    replace_files(files);
+    // machine.json alone is overwritten in place while it stays one sector; the same text is
+    // left as it is.
+    const bool alone = after.empty();
+    if (alone && settings_current_ && cached_ && text == cached_json_) return;
+    if (!alone || text.size() != kSettingsSector ||
+        !unflushed_.overwrite(file(kSettingsFile), text)) {
+        std::vector<NamedData> files = {{std::string(kSettingsFile), text}};
+        files.insert(files.end(), after.begin(), after.end());
+        replace_files(files);
+    }
     cached_json_ = std::move(text);
     cached_ = std::make_unique<Settings>(s);
     settings_current_ = true;
@@ -636,6 +649,15 @@ bool holds(const std::string& path, const std::string& check) {
         auto data = read_file(path, kMaxBlobBytes);
         return data && size_and_sum(*data) == check;
     } catch (const BadInput&) {  // not a regular file, or larger than a blob can be
+        return false;
+    }
+}
+
+// Whether path holds exactly data; a file that cannot be read holds nothing.
+bool holds_bytes(const std::string& path, std::string_view data) {
+    try {
+        return read_file(path, data.size()) == data;
+    } catch (const BadInput&) {  // not a regular file, or larger
         return false;
     }
 }
@@ -859,8 +881,8 @@ void MachineDirectory::set_blob(std::string_view name, std::span<const uint8_t> 
     const NamedData blob_file = {std::string(name) + std::string(kBlobSuffix), as_text(bytes)};
     if (Settings s = read_settings(); s.blobs.insert(std::string(name)).second)
         write_settings(s, {blob_file});
-    else
-        replace_files({blob_file});
+    else if (!holds_bytes(file(blob_file.first), blob_file.second))
+        replace_files({blob_file});  // a blob that holds these bytes already is left
     access.done();
 }
 

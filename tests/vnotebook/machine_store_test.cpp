@@ -61,6 +61,14 @@ class MachineDir : public testing::Test {
         return steps;
     }
 
+    // Properties enough to take machine.json's text past one disk sector.
+    static std::vector<std::pair<std::string, std::string>> many_devices() {
+        std::vector<std::pair<std::string, std::string>> pairs;
+        for (int d = 0; d < 16; ++d)
+            pairs.push_back({std::string("pci.02:0") + "0123456789abcdef"[d] + ".0", "8086:1111"});
+        return pairs;
+    }
+
     std::string root_, dir_;
 };
 
@@ -125,13 +133,20 @@ TEST_F(MachineDir, EveryChangeIsFlushedInOrderBeforeTheLockIsLetGo) {
         std::function<void(MachineDirectory&)> change;
         std::vector<std::string> steps;  // M: the machine, *: a temporary file's random part
     };
-    const uint8_t two[] = {1, 2};
+    const uint8_t two[] = {1, 2}, three[] = {1, 2, 3};
     const std::vector<Case> cases = {
         {"area byte",
          [](MachineDirectory& m) { m.write_area_byte(3, 0x41); },
          {"fdatasync M/area.bin", "unlock M"}},
+        // machine.json is one sector while its text fits in one: a change is one write there.
         {"property",
          [](MachineDirectory& m) { m.set("ec.latency", "9"); },
+         {"fdatasync M/machine.json", "unlock M"}},
+        {"property to the value it has",
+         [](MachineDirectory& m) { m.set("ec.latency", "9"); },
+         {"unlock M"}},
+        {"properties past a sector",
+         [&](MachineDirectory& m) { m.set_all(many_devices()); },
          {"write-out M/.machine.json.*", "rename M/.machine.json.* M/machine.json",
           "fsync M/machine.json", "fsync-dir M", "unlock M"}},
         {"new blob",
@@ -140,9 +155,12 @@ TEST_F(MachineDir, EveryChangeIsFlushedInOrderBeforeTheLockIsLetGo) {
           "rename M/.machine.json.* M/machine.json", "rename M/.model.bin.* M/model.bin",
           "fsync M/machine.json", "fsync M/model.bin", "fsync-dir M", "unlock M"}},
         {"blob it has",
-         [&](MachineDirectory& m) { m.set_blob("model", two); },
+         [&](MachineDirectory& m) { m.set_blob("model", three); },
          {"write-out M/.model.bin.*", "rename M/.model.bin.* M/model.bin", "fsync M/model.bin",
           "fsync-dir M", "unlock M"}},
+        {"blob to the bytes it holds",
+         [&](MachineDirectory& m) { m.set_blob("model", three); },
+         {"unlock M"}},
         {"transaction that changes nothing",
          [](MachineDirectory& m) { m.transact([](const MachineFiles&) { return std::nullopt; }); },
          {"unlock M"}},
@@ -217,10 +235,15 @@ TEST_F(MachineDir, KeptLockFlushesOnceWhenReleased) {
 
 // A run that keeps the lock and replaces one file many times holds only its latest version
 // for the flush: the versions it replaced are no file's any more, and each held open would
-// take a descriptor until the run ran out of them.
+// take a descriptor until the run ran out of them. One it overwrites in place again and again
+// is held once.
 TEST_F(MachineDir, KeptLockFlushesOnlyTheLatestOfAFileReplacedAgain) {
     MachineDirectory::open(dir_);
     auto m = MachineDirectory::open(dir_, "default", true);
+    for (const char* latency : {"7", "8", "9"}) m->set("ec.latency", latency);
+    EXPECT_EQ(durable_steps_of([&] { m->release(); }),
+              (std::vector<std::string>{"fdatasync M/machine.json", "unlock M"}));
+    m->set_all(many_devices());
     for (const char* latency : {"7", "8", "9"}) m->set("ec.latency", latency);
     EXPECT_EQ(durable_steps_of([&] { m->release(); }),
               (std::vector<std::string>{"fsync M/machine.json", "fsync-dir M", "unlock M"}));
@@ -231,6 +254,8 @@ TEST_F(MachineDir, KeptLockFlushesOnlyTheLatestOfAFileReplacedAgain) {
         if (setrlimit(RLIMIT_NOFILE, &few) != 0) _exit(2);
         auto kept = MachineDirectory::open(dir_, "default", true);
         try {
+            for (int i = 0; i < 200; ++i) kept->set("ec.latency", std::to_string(i % 10));
+            kept->set_all(many_devices());
             for (int i = 0; i < 200; ++i) kept->set("ec.latency", std::to_string(i % 10));
             kept->release();
         } catch (const BadInput&) {
@@ -272,9 +297,7 @@ TEST_F(MachineDir, OpenToChangeHoldsTheExclusiveLockUntilReleased) {
                   m->set("ec.latency", "9");
                   m->release();
               }),
-              (std::vector<std::string>{"write-out M/.machine.json.*",
-                                        "rename M/.machine.json.* M/machine.json",
-                                        "fsync M/machine.json", "fsync-dir M", "unlock M"}));
+              (std::vector<std::string>{"fdatasync M/machine.json", "unlock M"}));
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
