@@ -157,6 +157,7 @@ bool DurableSet::overwrite(const std::string& path, std::string_view data) {
 }
 
 bool DurableSet::add_existing(const std::string& path) {
+    if (std::ranges::find(files_, path, &File::path) != files_.end()) return true;
     auto f = std::make_unique<Fd>(open_regular(path, O_RDONLY));
     if (f->fd < 0) return false;
     files_.push_back({path, f->fd, std::move(f)});

@@ -72,8 +72,8 @@ class DurableSet {
     // with it): flushed by fdatasync, as its size and place do not change. A process killed
     // at any moment leaves the old bytes or the new. False, with nothing written, otherwise.
     bool overwrite(const std::string& path, std::string_view data);
-    // A file that is there already, written out and flushed with the set; false when it is
-    // missing.
+    // A file that is there already, written out and flushed with the set (once, however often
+    // it is added); false when it is missing.
     bool add_existing(const std::string& path);
     // A file the caller overwrote in place and keeps open until the set is synced or leaves it
     // (exclude): flushed by fdatasync, as its size and place do not change.

@@ -561,10 +561,13 @@ const MachineDirectory::Settings& MachineDirectory::read_settings() const {
 void MachineDirectory::write_settings(const Settings& s,
                                       const std::vector<NamedData>& after) const {
     std::string text = settings_json(s);
-    // machine.json alone is overwritten in place while it stays one sector; the same text is
-    // left as it is.
+    // machine.json alone is overwritten in place while it stays one sector. The same text is
+    // left as it is, and only flushed: a writer killed before its flush may have left it.
     const bool alone = after.empty();
-    if (alone && settings_current_ && cached_ && text == cached_json_) return;
+    if (alone && settings_current_ && cached_ && text == cached_json_) {
+        unflushed_.add_existing(file(kSettingsFile));
+        return;
+    }
     if (!alone || text.size() != kSettingsSector ||
         !unflushed_.overwrite(file(kSettingsFile), text)) {
         std::vector<NamedData> files = {{std::string(kSettingsFile), text}};
@@ -881,8 +884,10 @@ void MachineDirectory::set_blob(std::string_view name, std::span<const uint8_t> 
     const NamedData blob_file = {std::string(name) + std::string(kBlobSuffix), as_text(bytes)};
     if (Settings s = read_settings(); s.blobs.insert(std::string(name)).second)
         write_settings(s, {blob_file});
-    else if (!holds_bytes(file(blob_file.first), blob_file.second))
-        replace_files({blob_file});  // a blob that holds these bytes already is left
+    else if (const std::string path = file(blob_file.first); holds_bytes(path, blob_file.second))
+        unflushed_.add_existing(path);  // left as it is, and flushed as a setting is
+    else
+        replace_files({blob_file});
     access.done();
 }
 

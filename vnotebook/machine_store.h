@@ -13,8 +13,9 @@
 //                 until it waits for a key
 //   snapshots/    saved copies of the machine (see snapshot.h)
 // Durability: area bytes are written in place (one write for the bytes of one store, never
-// torn by a killed process); machine.json and blobs are replaced whole (a temporary file
-// written out, with the area bytes stored before it, then renamed). Before the lock is let go,
+// torn by a killed process), and so is machine.json while it is one sector (it is padded to
+// one); otherwise machine.json and blobs are replaced whole (a temporary file written out,
+// with the area bytes stored before it, then renamed). Unchanged text is not written again. Before the lock is let go,
 // what was written under it is flushed in one journal commit (DurableSet): each replaced file,
 // area.bin (fdatasync: its size never changes), then the directory, so nothing another
 // process can see is lost by a crash. Replacing all the files at once (a restore) stages the
