@@ -203,6 +203,38 @@ TEST_F(MachineDir, EveryChangeIsFlushedInOrderBeforeTheLockIsLetGo) {
     }
 }
 
+// machine.json is written in place only where that changes it alone: a file named elsewhere
+// too (a hard link, or a symbolic link's target) keeps its bytes, and the machine gets a file
+// of its own.
+TEST_F(MachineDir, SettingsNamedElsewhereAreReplacedNotOverwritten) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& settings, const std::string& other)> name_twice;
+    };
+    const std::vector<Case> cases = {
+        {"hard link",
+         [](const std::string& s, const std::string& o) { fs::create_hard_link(s, o); }},
+        {"symbolic link",
+         [](const std::string& s, const std::string& o) {
+             fs::rename(s, o);
+             fs::create_symlink(o, s);
+         }},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(dir_);
+        MachineDirectory::open(dir_);
+        const std::string other = root_ + "/other.json";
+        fs::remove(other);
+        c.name_twice(path("machine.json"), other);
+        const std::string before = slurp("machine.json");
+        MachineDirectory::open(dir_)->set("ec.latency", "9");
+        std::ifstream in(other);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before) << c.what;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path("machine.json")))) << c.what;
+        EXPECT_EQ(MachineDirectory::open(dir_)->get("ec.latency"), "9") << c.what;
+    }
+}
+
 // A run that keeps the lock flushes its writes once, when it lets the lock go.
 TEST_F(MachineDir, KeptLockFlushesOnceWhenReleased) {
     MachineDirectory::open(dir_);
