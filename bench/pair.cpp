@@ -2,6 +2,8 @@
 // alike: an operation and the floor it is compared with, one run of each per round, the
 // order swapped every round. Prints the two medians in milliseconds.
 //   bench_pair RUNS WARMUP OPERATION... -- FLOOR...
+// "{alt}" in an argument of the operation is 1 in one round and 2 in the next, so that a
+// write changes the machine every run rather than storing what it holds already.
 // Both run with standard input and output on /dev/null, as a batch file would leave them;
 // their exit status is not looked at (an operation that refuses is still timed).
 #include <fcntl.h>
@@ -52,6 +54,18 @@ double time_run(const Argv& argv, const posix_spawn_file_actions_t& quiet) {
         .count();
 }
 
+// The arguments from begin to end with each "{alt}" made value; they stay in words.
+Argv instance(char** begin, char** end, const char* value, std::vector<std::string>& words) {
+    words.assign(begin, end);
+    Argv argv;
+    for (std::string& w : words) {
+        for (size_t at; (at = w.find("{alt}")) != std::string::npos;) w.replace(at, 5, value);
+        argv.push_back(w.data());
+    }
+    argv.push_back(nullptr);
+    return argv;
+}
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     const size_t n = v.size();
@@ -66,9 +80,10 @@ int main(int argc, char** argv) {
     char** split = std::find_if(argv + 3, argv + argc,
                                 [](const char* a) { return std::strcmp(a, "--") == 0; });
     if (runs == 0 || split == argv + 3 || split + 1 >= argv + argc) usage();
-    Argv op(argv + 3, split), floor(split + 1, argv + argc);
-    op.push_back(nullptr);
-    floor.push_back(nullptr);
+    std::vector<std::string> words[3];
+    const Argv ops[2] = {instance(argv + 3, split, "1", words[0]),
+                         instance(argv + 3, split, "2", words[1])};
+    const Argv floor = instance(split + 1, argv + argc, "", words[2]);
 
     posix_spawn_file_actions_t quiet;
     posix_spawn_file_actions_init(&quiet);
@@ -78,6 +93,7 @@ int main(int argc, char** argv) {
     std::vector<double> op_ms, floor_ms;
     for (int round = 0; round < warmup + runs; ++round) {
         const bool op_first = round % 2 == 0;
+        const Argv& op = ops[round % 2];
         const double first = time_run(op_first ? op : floor, quiet);
         const double second = time_run(op_first ? floor : op, quiet);
         if (round < warmup) continue;
