@@ -52,14 +52,18 @@ void dump_model_data(Session& s) {
     for (int r = 0; r < 16; ++r) {
         const auto offset = static_cast<uint8_t>(16 * r);
         std::string row{kDigits[r], '0', ' ', '|', ' '};
-        for (int k = 0; k < 16; ++k) {
-            pc::append_hex_byte(row, s.rom.at(offset + k));
-            row += ' ';
-        }
+        append_hex_row(row, s, offset);
         row += "| ";
         append_text(row, s, offset, 16);
         row += '\n';
         s.pc.print(row);
+    }
+}
+
+void append_hex_row(std::string& out, const Session& s, uint8_t offset) {
+    for (int k = 0; k < 16; ++k) {
+        pc::append_hex_byte(out, s.rom.at(offset + k));
+        out += ' ';
     }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "kordu/session.h"
 
@@ -18,5 +19,8 @@ uint16_t read_hex_data(Session& s, uint8_t rcmd);
 uint16_t read_PDhex_data(Session& s, uint8_t rcmd);
 
 void dump_model_data(Session& s);
+// The 16 bytes from offset as hex digits, each followed by a space: a row of the dump and of a
+// list file.
+void append_hex_row(std::string& out, const Session& s, uint8_t offset);
 
 }  // namespace kordu

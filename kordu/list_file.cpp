@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string>
 
+#include "kordu/display.h"
 #include "kordu/exit_codes.h"
 #include "kordu/hex_text.h"
-#include "pc/hex_text.h"
 #include "pc/safe_file.h"
 
 namespace kordu {
@@ -81,10 +81,7 @@ std::string list_text(const Session& s) {
     for (int r = 0; r < 16; ++r) {
         std::snprintf(value, sizeof value, "%X0|", r);
         text += std::string(value) + " ";
-        for (int k = 0; k < 16; ++k) {
-            pc::append_hex_byte(text, s.rom.at(16 * r + k));
-            text += ' ';
-        }
+        append_hex_row(text, s, static_cast<uint8_t>(16 * r));
         text += "|\r\n";
     }
     return text;
