@@ -318,7 +318,7 @@ vnotebook::MachineFiles capture_machine(pc::Hardware& hardware, std::string_view
 }
 
 void capture(const std::string& dir, pc::Hardware& hardware, const std::string& profile,
-             std::ostream& out) {
+             pc::TextOut& out) {
     if (!is_machine_or_empty(dir))
         throw vnotebook::BadInput(dir + ": not empty and not a machine directory");
     vnotebook::MachineDirectory::create(dir, capture_machine(hardware, profile));

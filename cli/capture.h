@@ -4,11 +4,11 @@
 // PCI configuration reads.
 #pragma once
 
-#include <ostream>
 #include <string>
 #include <string_view>
 
 #include "pc/hardware.h"
+#include "pc/text_stream.h"
 #include "vnotebook/machine_store.h"
 
 namespace cli {
@@ -23,6 +23,6 @@ vnotebook::MachineFiles capture_machine(pc::Hardware& hardware, std::string_view
 // `vnotebook capture`: the captured machine made the machine directory dir, which must be
 // missing, empty or a machine directory already (BadInput otherwise).
 void capture(const std::string& dir, pc::Hardware& hardware, const std::string& profile,
-             std::ostream& out);
+             pc::TextOut& out);
 
 }  // namespace cli

@@ -17,7 +17,7 @@ using vnotebook::BadInput;
 constexpr size_t kAreaSize = vnotebook::Area().size();
 
 // Rows of 16: offset, the bytes in hex, the bytes as ASCII.
-void dump(const vnotebook::Area& area, size_t offset, size_t count, std::ostream& out) {
+void dump(const vnotebook::Area& area, size_t offset, size_t count, pc::TextOut& out) {
     constexpr size_t kPerRow = 16;
     std::string text;
     for (size_t row = offset; row < offset + count; row += kPerRow) {
@@ -92,12 +92,12 @@ std::unique_ptr<vnotebook::MachineDirectory> open_to_change(const std::string& d
     return vnotebook::MachineDirectory::open_to_change(dir);
 }
 
-void init(const std::string& dir, const std::string& profile, std::ostream& out) {
+void init(const std::string& dir, const std::string& profile, pc::TextOut& out) {
     vnotebook::MachineDirectory::create(dir, profile);
     out << dir << ": made from profile " << profile << "\n";
 }
 
-void list_profiles(bool json, std::ostream& out) {
+void list_profiles(bool json, pc::TextOut& out) {
     if (json) {
         nlohmann::json rows = nlohmann::json::array();
         for (const auto& p : vnotebook::profiles())
@@ -111,7 +111,7 @@ void list_profiles(bool json, std::ostream& out) {
         out << p.name << std::string(width + 2 - p.name.size(), ' ') << p.description << "\n";
 }
 
-void show(const std::string& dir, std::ostream& out) {
+void show(const std::string& dir, pc::TextOut& out) {
     auto m = open_to_read(dir);
     std::string text = "machine  " + m->path() + "\nprofile  " + m->profile() + "\n\n";
     for (const auto& [k, v] : m->properties()) text.append(k).append("=").append(v).append("\n");
@@ -119,7 +119,7 @@ void show(const std::string& dir, std::ostream& out) {
     dump(m->area(), 0, kAreaSize, out);
 }
 
-void show_json(const std::string& dir, std::ostream& out) {
+void show_json(const std::string& dir, pc::TextOut& out) {
     auto m = open_to_read(dir);
     auto hex = [](const std::string& bytes) {
         return pc::hex_text({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
@@ -142,7 +142,7 @@ void show_json(const std::string& dir, std::ostream& out) {
 }
 
 void get(const std::string& dir, const std::vector<std::string>& keys, bool json,
-         std::ostream& out) {
+         pc::TextOut& out) {
     auto m = open_to_read(dir);
     std::vector<std::pair<std::string, std::string>> values;
     if (keys.empty()) {
@@ -173,7 +173,7 @@ void set(const std::string& dir, const std::vector<std::string>& assignments) {
 }
 
 void peek(const std::string& dir, const std::vector<std::string>& range, bool json,
-          std::ostream& out) {
+          pc::TextOut& out) {
     if (range.size() > 2) throw BadInput("peek takes at most OFFSET and COUNT");
     size_t offset = range.empty() ? 0 : number(range[0], kAreaSize - 1, "offset");
     size_t count = range.empty() ? kAreaSize : range.size() == 1 ? 1 : 0;
@@ -211,7 +211,7 @@ void poke(const std::string& dir, const std::string& offset_text, const std::str
     m->release();
 }
 
-void help(std::ostream& out) {
+void help(pc::TextOut& out) {
     std::string text = R"(usage: vnotebook COMMAND [ARGS...]
        vnotebook help [COMMAND]    this text, or one command's own (as COMMAND --help)
        vnotebook --version         the package's version

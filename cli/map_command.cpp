@@ -58,7 +58,7 @@ std::string map_json(const AreaMap& map, const vnotebook::Area& area) {
 // Written whole or not at all, and only over a regular file or a new name (as the tools write
 // theirs): a link, a device or a FIFO is someone else's and refused. Standard output, named as
 // a file, is where the user wants the picture: it is written through.
-void write_picture(const std::string& path, const std::string& svg, std::ostream& out) {
+void write_picture(const std::string& path, const std::string& svg, pc::TextOut& out) {
     if (path == "/dev/stdout") {
         out << svg;
         return;
@@ -71,7 +71,7 @@ void write_picture(const std::string& path, const std::string& svg, std::ostream
 }  // namespace
 
 void map(const std::string& dir, const std::string& tool, const std::string& colour,
-         const std::string& svg, bool json, std::ostream& out, bool out_is_terminal) {
+         const std::string& svg, bool json, pc::TextOut& out, bool out_is_terminal) {
     const bool paint = use_colour(colour, out_is_terminal);
     auto m = open_to_read(dir);
     const AreaMap picture = pick_map(*m, tool);

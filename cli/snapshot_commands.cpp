@@ -34,7 +34,7 @@ std::string range_text(const FieldChange& c) {
 }
 
 void print_diff(const vnotebook::MachineDiff& d, const vnotebook::Area& area,
-                const std::vector<ToolFields>& maps, const std::string& since, std::ostream& out) {
+                const std::vector<ToolFields>& maps, const std::string& since, pc::TextOut& out) {
     if (d.empty()) {
         out << "no changes since " << since_text(since) << "\n";
         return;
@@ -82,7 +82,7 @@ json diff_json(const vnotebook::MachineDiff& d, const std::vector<ToolFields>& m
 
 }  // namespace
 
-void snapshot(const std::string& dir, const std::string& name, std::ostream& out) {
+void snapshot(const std::string& dir, const std::string& name, pc::TextOut& out) {
     vnotebook::check_snapshot_name(name);
     if (name == vnotebook::kOriginSnapshot)
         throw BadInput("\"origin\" is the state the machine was made in; only init sets it");
@@ -95,7 +95,7 @@ void snapshot(const std::string& dir, const std::string& name, std::ostream& out
     out << dir << ": saved as snapshot " << name << "\n";
 }
 
-void restore(const std::string& dir, const std::string& name, std::ostream& out) {
+void restore(const std::string& dir, const std::string& name, pc::TextOut& out) {
     vnotebook::check_snapshot_name(name);
     auto m = open_to_change(dir);
     m->transact(
@@ -104,7 +104,7 @@ void restore(const std::string& dir, const std::string& name, std::ostream& out)
     out << dir << ": restored from snapshot " << name << "\n";
 }
 
-void list_snapshots(const std::string& dir, bool as_json, std::ostream& out) {
+void list_snapshots(const std::string& dir, bool as_json, pc::TextOut& out) {
     auto m = open_to_read(dir);
     auto list = vnotebook::list_snapshots(dir);
     if (std::ranges::none_of(list,
@@ -124,7 +124,7 @@ void list_snapshots(const std::string& dir, bool as_json, std::ostream& out) {
         out << s.name << std::string(width + 2 - s.name.size(), ' ') << s.taken << "\n";
 }
 
-bool diff(const std::string& dir, const std::string& name, bool as_json, std::ostream& out) {
+bool diff(const std::string& dir, const std::string& name, bool as_json, pc::TextOut& out) {
     const std::string since = name.empty() ? std::string(vnotebook::kOriginSnapshot) : name;
     vnotebook::check_snapshot_name(since);
     auto m = open_to_read(dir);

@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -164,7 +163,7 @@ TEST_F(CaptureFaults, RefusesADirectoryThatHoldsSomethingElse) {
     std::ofstream(target / "holiday.jpg") << "not a machine";
     auto m = vnotebook::Machine::in_memory("default");
     vnotebook::Board board(*m);
-    std::ostringstream out;
+    pc::StringOut out;
     EXPECT_THROW(cli::capture(target.string(), board, "default", out), vnotebook::BadInput);
     EXPECT_EQ(batch::read_file(target / "holiday.jpg"), "not a machine");
     EXPECT_FALSE(fs::exists(target / "area.bin"));

@@ -183,6 +183,87 @@ TEST_F(VnotebookCommand, HelpOfACommandIsItsOwnAndDescribesEveryArgument) {
     EXPECT_FALSE(fs::exists(machine_));  // help needs no machine
 }
 
+// A command's help, column for column: usage (optional positionals in brackets, a list with
+// "...", a bounded one with its least count), then each argument with its type, its default
+// and whether it is required.
+TEST_F(VnotebookCommand, CommandHelpIsLaidOutInColumns) {
+    EXPECT_EQ(ok({"help", "init"}).out,
+              "make the machine anew from a profile\n"
+              "Usage: vnotebook init [OPTIONS]\n"
+              "\n"
+              "Options:\n"
+              "  -h,--help                         Print this help message and exit\n"
+              "  --profile NAME=default            the profile to make it from (see: vnotebook "
+              "profiles)\n"
+              "\n");
+    EXPECT_EQ(ok({"set", "--help"}).out,
+              "change properties\n"
+              "Usage: vnotebook set [OPTIONS] KEY=VALUE...\n"
+              "\n"
+              "Positionals:\n"
+              "  KEY=VALUE TEXT ... REQUIRED       a property and its new value; all are checked "
+              "first\n"
+              "\n"
+              "Options:\n"
+              "  -h,--help                         Print this help message and exit\n"
+              "\n");
+    const auto peek = lines(ok({"-h", "peek"}).out);
+    ASSERT_EQ(peek.size(), 10u);
+    EXPECT_EQ(peek[1], "Usage: vnotebook peek [OPTIONS] [OFFSET COUNT(0x)]");
+    EXPECT_EQ(peek[4],
+              "  OFFSET COUNT TEXT                 the first byte and how many (hex; none: "
+              "the whole area, OFFSET alone: one byte)");
+    EXPECT_EQ(peek[8],
+              "  --json                            machine-readable output (shapes in "
+              "vnotebook(1))");
+    EXPECT_EQ(lines(ok({"poke", "-hx"}).out)[1], "Usage: vnotebook poke [OPTIONS] OFFSET HEXBYTES");
+}
+
+// How words are taken, as scripts have relied on: a flag's value, a list in brackets, a value
+// after "=" or in the next word, "--" ending the options, and what is left over (listed last
+// word first) or missing.
+TEST_F(VnotebookCommand, ArgumentsAreReadByTheCommandsRules) {
+    struct Row {
+        std::vector<std::string> args;
+        int status;
+        std::string out_or_error;  // standard output; on status 2, standard error's line
+    } rows[] = {
+        {{"get", "--json=false", "ec.latency", "ec.fault"}, 0, "2\nnone\n"},
+        {{"get", "[ec.latency,ec.fault]"}, 0, "2\nnone\n"},
+        {{"--version", "x"}, 0, "vnotebook " VNB_VERSION "\n"},
+        {{}, 2, "A subcommand is required"},
+        {{"-x"}, 2, "A subcommand is required"},
+        {{"--", "show"}, 2, "A subcommand is required"},
+        {{"poke"}, 2, "OFFSET is required"},
+        {{"show", "a", "b"}, 2, "The following arguments were not expected: b a"},
+        {{"show", "--version"}, 2, "The following argument was not expected: --version"},
+        {{"--json", "show"}, 2, "The following argument was not expected: --json"},
+        {{"show", "++", "x"}, 2, "The following argument was not expected: x"},
+        {{"peek", "--", "1", "2"}, 2, "The following arguments were not expected: 2 1"},
+        {{"diff", "--", "s", "x"}, 2, "The following arguments were not expected: x --"},
+        {{"peek", "1", "2", "3"}, 2, "OFFSET COUNT: At Most 2 required but received 3"},
+        {{"map", "--tool", "a", "--tool=b"}, 2, "--tool: At Most 1 required but received 2"},
+        {{"init", "--profile"}, 2, "--profile: 1 required NAME missing"},
+        {{"get", "--json=no", "--json=foo"}, 2, "Could not convert: --json = no,foo"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::PrintToString(r.args));
+        const Result got = run(r.args);
+        EXPECT_EQ(got.status, r.status);
+        if (r.status == 0) {
+            EXPECT_EQ(got.out, r.out_or_error);
+        } else {
+            EXPECT_EQ(got.out, "");
+            EXPECT_EQ(got.err, "vnotebook: " + r.out_or_error + " (see: vnotebook help)\n");
+        }
+    }
+    // A word of a dash and a digit is a value, not an option.
+    EXPECT_EQ(run({"poke", "10", "-5"}).err,
+              "vnotebook: bad bytes \"-5\" (pairs of hexadecimal digits)\n");
+    ok({"init", "--profile=", "layout-nv"});
+    EXPECT_EQ(lines(ok({"show"}).out)[1], "profile  layout-nv");
+}
+
 // Everything that prints data can print it as JSON, in the shapes of the manual page.
 TEST_F(VnotebookCommand, ListingsAsJson) {
     ok({"set", "ec.latency=3"});

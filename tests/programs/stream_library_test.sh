@@ -1,6 +1,6 @@
 #!/bin/sh
-# No tool links the C++ stream library: its locale set-up would run at every start, and its
-# tables would be relocated, though the tools print through stdio.
+# No program links the C++ stream library: its locale set-up would run at every start, and its
+# tables would be relocated, though the programs print through stdio.
 #   stream_library_test.sh PROGRAM...
 set -eu
 command -v nm > /dev/null 2>&1 || { echo "nm is missing: skipped"; exit 77; }
