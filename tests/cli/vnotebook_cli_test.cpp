@@ -180,6 +180,8 @@ TEST_F(VnotebookCommand, HelpOfACommandIsItsOwnAndDescribesEveryArgument) {
             EXPECT_TRUE(std::regex_match(line, described)) << line;
         }
     }
+    // A command named after "--" is still one.
+    EXPECT_EQ(ok({"help", "--", "show"}).out, ok({"show", "--help"}).out);
     EXPECT_FALSE(fs::exists(machine_));  // help needs no machine
 }
 
