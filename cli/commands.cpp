@@ -16,24 +16,28 @@ using vnotebook::BadInput;
 
 constexpr size_t kAreaSize = vnotebook::Area().size();
 
-// Rows of 16: offset, the bytes in hex, the bytes as ASCII.
+// Rows of 16: offset, the bytes in hex, the bytes as ASCII. Each row is laid out in place in
+// a line of blanks (appending a byte at a time cost a third of a peek).
 void dump(const vnotebook::Area& area, size_t offset, size_t count, pc::TextOut& out) {
     constexpr size_t kPerRow = 16;
+    constexpr size_t kText = 3 + 3 * kPerRow + 2;  // where the ASCII column starts
+    constexpr std::string_view kDigits = "0123456789ABCDEF";
     std::string text;
+    text.reserve((count + kPerRow - 1) / kPerRow * (kText + kPerRow + 1));
     for (size_t row = offset; row < offset + count; row += kPerRow) {
         const size_t n = std::min(kPerRow, offset + count - row);
-        pc::append_hex_byte(text, static_cast<uint8_t>(row));
-        text += ' ';
-        for (size_t i = 0; i < n; ++i) {
-            text += ' ';
-            pc::append_hex_byte(text, area[row + i]);
-        }
-        text.append(3 * (kPerRow - n) + 2, ' ');
+        char line[kText + kPerRow + 1];
+        std::fill_n(line, kText, ' ');
+        line[0] = kDigits[row >> 4 & 0x0F];
+        line[1] = kDigits[row & 0x0F];
         for (size_t i = 0; i < n; ++i) {
             const uint8_t b = area[row + i];
-            text += b >= 0x20 && b < 0x7F ? static_cast<char>(b) : '.';
+            line[4 + 3 * i] = kDigits[b >> 4];
+            line[5 + 3 * i] = kDigits[b & 0x0F];
+            line[kText + i] = b >= 0x20 && b < 0x7F ? static_cast<char>(b) : '.';
         }
-        text += '\n';
+        line[kText + n] = '\n';
+        text.append(line, kText + n + 1);
     }
     out << text;
 }
