@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(cmake g++ make clang libclang-rt-dev libgtest-dev libgmock-dev libncurses-dev
-          nlohmann-json3-dev libcli11-dev tmux xxd dmidecode
+          nlohmann-json3-dev tmux xxd dmidecode
           qemu-system-x86 busybox-static cpio libx86emu-dev dpkg-dev lintian)
 missing=()
 for p in "${packages[@]}"; do
