@@ -1,9 +1,11 @@
 // Times two commands in turns, so that whatever else the machine is doing weighs on both
 // alike: an operation and the floor it is compared with, one run of each per round, the
 // order swapped every round. Prints the two medians in milliseconds.
-//   bench_pair RUNS WARMUP OPERATION... -- FLOOR...
+//   bench_pair RUNS WARMUP OPERATION... -- FLOOR... [-- BEFORE...]
 // "{alt}" in an argument of the operation is 1 in one round and 2 in the next, so that a
-// write changes the machine every run rather than storing what it holds already.
+// write changes the machine every run rather than storing what it holds already. BEFORE, if
+// given, runs untimed before each run of the operation (with the same {alt}): a change that
+// the operation then has to save.
 // Both run with standard input and output on /dev/null, as a batch file would leave them;
 // their exit status is not looked at (an operation that refuses is still timed).
 #include <fcntl.h>
@@ -27,7 +29,7 @@ namespace {
 using Argv = std::vector<char*>;
 
 [[noreturn]] void usage() {
-    std::fputs("usage: bench_pair RUNS WARMUP OPERATION... -- FLOOR...\n", stderr);
+    std::fputs("usage: bench_pair RUNS WARMUP OPERATION... -- FLOOR... [-- BEFORE...]\n", stderr);
     std::exit(2);
 }
 
@@ -77,13 +79,18 @@ double median(std::vector<double> v) {
 int main(int argc, char** argv) {
     if (argc < 6) usage();
     const int runs = count(argv[1]), warmup = count(argv[2]);
-    char** split = std::find_if(argv + 3, argv + argc,
-                                [](const char* a) { return std::strcmp(a, "--") == 0; });
-    if (runs == 0 || split == argv + 3 || split + 1 >= argv + argc) usage();
-    std::vector<std::string> words[3];
+    auto mark = [](const char* a) { return std::strcmp(a, "--") == 0; };
+    char** const end = argv + argc;
+    char** split = std::find_if(argv + 3, end, mark);
+    char** before_at = split == end ? end : std::find_if(split + 1, end, mark);
+    if (runs == 0 || split == argv + 3 || split + 1 >= before_at || before_at + 1 == end) usage();
+    std::vector<std::string> words[5];
     const Argv ops[2] = {instance(argv + 3, split, "1", words[0]),
                          instance(argv + 3, split, "2", words[1])};
-    const Argv floor = instance(split + 1, argv + argc, "", words[2]);
+    const Argv floor = instance(split + 1, before_at, "", words[2]);
+    const bool before_each = before_at != end;
+    const Argv befores[2] = {instance(before_at + before_each, end, "1", words[3]),
+                             instance(before_at + before_each, end, "2", words[4])};
 
     posix_spawn_file_actions_t quiet;
     posix_spawn_file_actions_init(&quiet);
@@ -94,7 +101,9 @@ int main(int argc, char** argv) {
     for (int round = 0; round < warmup + runs; ++round) {
         const bool op_first = round % 2 == 0;
         const Argv& op = ops[round % 2];
+        if (before_each && op_first) time_run(befores[round % 2], quiet);
         const double first = time_run(op_first ? op : floor, quiet);
+        if (before_each && !op_first) time_run(befores[round % 2], quiet);
         const double second = time_run(op_first ? floor : op, quiet);
         if (round < warmup) continue;
         op_ms.push_back(op_first ? first : second);
