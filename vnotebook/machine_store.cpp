@@ -656,15 +656,6 @@ bool holds(const std::string& path, const std::string& check) {
     }
 }
 
-// Whether path holds exactly data; a file that cannot be read holds nothing.
-bool holds_bytes(const std::string& path, std::string_view data) {
-    try {
-        return read_file(path, data.size()) == data;
-    } catch (const BadInput&) {  // not a regular file, or larger
-        return false;
-    }
-}
-
 }  // namespace
 
 // Stages the whole set and commits it by its list of names; from then on the replacement
