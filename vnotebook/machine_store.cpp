@@ -658,10 +658,13 @@ bool holds(const std::string& path, const std::string& check) {
 
 }  // namespace
 
-// Stages the whole set and commits it by its list of names; from then on the replacement
-// is carried through, if not now then by the next open. The new machine.json names the blobs
-// of the set; those the machine has and the set lacks are removed. The caller finished any
-// replacement before, under the lock it holds, so no stage is left.
+// Puts the set in place, all or none. A file that holds its new bytes already stays, flushed
+// with the set (a run killed before its flush may have left it); a set that changes one file
+// replaces it alone, by its rename. Any more are staged and committed by their list of names,
+// and from then on the replacement is carried through, if not now then by the next open. The
+// new machine.json names the blobs of the set; those the machine has and the set lacks are
+// removed. The caller finished any replacement before, under the lock it holds, so no stage is
+// left.
 void MachineDirectory::put_files(CheckedFiles next, std::string_view snapshot) const {
     MachineFiles& files = next.files;
     std::set<std::string> blobs;
@@ -671,30 +674,49 @@ void MachineDirectory::put_files(CheckedFiles next, std::string_view snapshot) c
         next.settings.blobs = blobs;
         files[std::string(kSettingsFile)] = settings_json(next.settings);
     }
-    std::set<std::string> had;
+    Replacement r;
     try {
-        had = read_settings().blobs;
+        for (const std::string& b : read_settings().blobs)
+            if (!blobs.contains(b)) r.remove.push_back(b + std::string(kBlobSuffix));
     } catch (const BadInput&) {  // a machine.json that does not load names nothing
     }
+    DurableSet set;
+    for (const auto& [name, data] : files) {
+        if (holds_bytes(file(name), data))
+            set.add_existing(file(name));
+        else
+            r.put.push_back(name);
+    }
+    std::optional<PendingSnapshot> saved;
+    if (!snapshot.empty()) saved.emplace(dir_, snapshot, files, set);
+    if (r.put.size() > 1 || !r.remove.empty()) {
+        stage(r, files, set, saved);
+    } else {
+        forget_area();
+        settings_current_ = false;
+        // Before the snapshot: a crash between the two renames leaves the new machine with its
+        // old snapshot, as a committed stage whose snapshot was not yet renamed does.
+        for (const std::string& n : r.put) vnotebook::replace_files(set, dir_, {{n, files.at(n)}});
+        set.write_out();
+        if (saved) saved->put_in_place(set);
+        set.directory(dir_);
+        set.sync();
+    }
+}
+
+// Stages the files to put with their commit list and carries the replacement out.
+void MachineDirectory::stage(Replacement r, const MachineFiles& files, DurableSet& set,
+                             std::optional<PendingSnapshot>& saved) const {
     const std::string stage = file(kStaging);
     const std::string commit = stage + "/" + std::string(kCommit);
     make_new_directory(stage);
-    DurableSet set;
-    std::optional<PendingSnapshot> saved;
-    Replacement r;
     try {
-        if (!snapshot.empty()) saved.emplace(dir_, snapshot, files, set);
         std::string list;
-        for (const auto& [name, data] : files) {
-            set.write(stage + "/" + name, data);
-            list += name + " " + size_and_sum(data) + "\n";
-            r.put.push_back(name);
+        for (const std::string& name : r.put) {
+            set.write(stage + "/" + name, files.at(name));
+            list += name + " " + size_and_sum(files.at(name)) + "\n";
         }
-        for (const std::string& b : had)
-            if (!blobs.contains(b)) {
-                r.remove.push_back(b + std::string(kBlobSuffix));
-                list += "-" + r.remove.back() + "\n";
-            }
+        for (const std::string& name : r.remove) list += "-" + name + "\n";
         list += std::string(kEndMark) + "\n";
         set.write(commit, list);
         // Everything is written out before the first rename, so a rename that reaches the

@@ -45,6 +45,8 @@
 
 namespace vnotebook {
 
+class PendingSnapshot;
+
 inline constexpr std::string_view kAreaFile = "area.bin";
 inline constexpr std::string_view kSettingsFile = "machine.json";
 // The most a machine file may hold: machine.json, and a blob (the largest model data).
@@ -168,6 +170,8 @@ class MachineDirectory : public Machine {
     void make_missing_files(std::string_view profile) const;
     // With a snapshot name, the files are saved as that snapshot too, in the same commit.
     void put_files(CheckedFiles next, std::string_view snapshot = {}) const;
+    void stage(Replacement r, const MachineFiles& files, DurableSet& set,
+               std::optional<PendingSnapshot>& saved) const;
     // A replacement cut short is completed when committed and every file its list names
     // reached the disk whole, else discarded.
     void finish_replacement() const;

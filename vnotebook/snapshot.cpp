@@ -3,13 +3,16 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <utility>
 
+#include "pc/safe_file.h"
 #include "vnotebook/durable_file.h"
 
 namespace vnotebook {
@@ -23,6 +26,8 @@ constexpr std::string_view kFolder = "snapshots";
 constexpr std::string_view kManifest = "manifest.json";
 // Work folders start with a character no snapshot name has, so they never meet one.
 constexpr std::string_view kWorkPrefix = ".~";
+// A new manifest for a snapshot kept in place is the work file ".~manifest.XXXXXX".
+constexpr std::string_view kWorkManifest = "~manifest";
 
 bool name_char(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
@@ -108,6 +113,35 @@ json read_manifest(const std::string& where, std::string_view name) {
     return m;
 }
 
+std::string manifest_text(const MachineFiles& files) {
+    json sizes = json::object();
+    for (const auto& [file, data] : files) sizes[file] = data.size();
+    return json{{"format", kFormat}, {"taken", now_utc()}, {"files", sizes}}.dump(2) + "\n";
+}
+
+// Whether the file system of dir keeps the order of its writes (see pc::writes_out_in_order).
+bool keeps_order(const std::string& dir) {
+    const Fd d(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return d.fd >= 0 && pc::writes_out_in_order(d.fd);
+}
+
+// Whether the snapshot at target, a folder and not a link to one, lists exactly these files
+// and holds each with these bytes.
+bool holds_snapshot(const std::string& target, std::string_view name, const MachineFiles& files) {
+    struct stat st;
+    if (::lstat(target.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    json listed;
+    try {
+        listed = read_manifest(target, name)["files"];
+    } catch (const BadInput&) {
+        return false;
+    }
+    if (listed.size() != files.size()) return false;
+    for (const auto& [file, data] : files)
+        if (!listed.contains(file) || !holds_bytes(target + "/" + file, data)) return false;
+    return true;
+}
+
 }  // namespace
 
 void check_snapshot_name(std::string_view name) {
@@ -127,18 +161,21 @@ PendingSnapshot::PendingSnapshot(const std::string& machine_dir, std::string_vie
         if (errno != EEXIST) fail_io("cannot make", folder_);
         remove_work_folders(folder_);
     }
+    in_order_ = keeps_order(folder_);
+    for (const auto& [file, data] : files) names_.push_back(file);
+    names_.emplace_back(kManifest);
+    const std::string manifest = manifest_text(files);
+    if (holds_snapshot(target_, name, files)) {
+        keep_in_place(files, manifest, set);
+        return;
+    }
     std::string work = folder_ + "/" + std::string(kWorkPrefix) + "XXXXXX";
     if (!::mkdtemp(work.data())) fail_io("cannot write in", folder_);
     try {
         fs::permissions(work, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                   fs::perms::others_read | fs::perms::others_exec);
-        json sizes = json::object();
-        for (const auto& [file, data] : files) {
-            set.write(work + "/" + file, data);
-            sizes[file] = data.size();
-        }
-        json manifest = {{"format", kFormat}, {"taken", now_utc()}, {"files", sizes}};
-        set.write(work + "/" + std::string(kManifest), manifest.dump(2) + "\n");
+        for (const auto& [file, data] : files) set.write(work + "/" + file, data);
+        set.write(work + "/" + std::string(kManifest), manifest);
     } catch (...) {
         std::error_code ec;
         fs::remove_all(work, ec);
@@ -147,14 +184,38 @@ PendingSnapshot::PendingSnapshot(const std::string& machine_dir, std::string_vie
     work_ = work;
 }
 
+// The snapshot there holds the files already: they stay, written out with the set (a run killed
+// before its flush may have left them), and only a manifest that differs (the time taken) is
+// replaced. Its new copy is a work file, which the next save removes if this run dies.
+void PendingSnapshot::keep_in_place(const MachineFiles& files, const std::string& manifest,
+                                    DurableSet& set) {
+    for (const auto& [file, data] : files) set.add_existing(target_ + "/" + file);
+    const std::string at = target_ + "/" + std::string(kManifest);
+    if (holds_bytes(at, manifest))
+        set.add_existing(at);
+    else
+        manifest_ = set.write_temporary(folder_, kWorkManifest, manifest);
+}
+
 PendingSnapshot::~PendingSnapshot() {
     std::error_code ec;
     if (!work_.empty()) fs::remove_all(work_, ec);  // unfinished, or the one it replaced
+    if (!manifest_.empty()) ::unlink(manifest_.c_str());
 }
 
+// Every change to a snapshot ends with a rename in the folder of snapshots, after its files
+// were written out. Where the file system keeps order, that folder's flush commits the rename
+// with everything before it (a run that died before its flush included), so the snapshot's
+// files and folder need no flush of their own.
 void PendingSnapshot::put_in_place(DurableSet& set) {
-    if (!move_into_place(set, work_, target_)) work_.clear();
-    set.directory(target_);
+    if (!manifest_.empty())
+        set.rename(std::exchange(manifest_, {}), target_ + "/" + std::string(kManifest));
+    else if (!work_.empty() && !move_into_place(set, work_, target_))
+        work_.clear();
+    if (in_order_)
+        for (const std::string& name : names_) set.leave(target_ + "/" + name);
+    else
+        set.directory(target_);
     set.directory(folder_);
     if (made_folder_) set.directory(machine_dir_);
 }

@@ -45,10 +45,17 @@ class MachineDir : public testing::Test {
     void put(const std::string& name, const std::string& data) const {
         std::ofstream(path(name), std::ios::binary | std::ios::trunc) << data;
     }
+    // Makes the snapshot in folder look taken long ago, its files as they were.
+    void backdate_manifest(const std::string& folder) const {
+        auto manifest = nlohmann::json::parse(slurp(folder + "/manifest.json"));
+        manifest["taken"] = "2000-01-01T00:00:00Z";
+        put(folder + "/manifest.json", manifest.dump(2) + "\n");
+    }
     // The durable steps change takes, with M for the machine's directory and * for the random
     // part of a temporary name.
     std::vector<std::string> durable_steps_of(const std::function<void()>& change) const {
-        static const std::regex temporary(R"((\.(machine\.json\.|model\.bin\.|~))\w{6})");
+        static const std::regex temporary(
+            R"((\.(area\.bin\.|machine\.json\.|model\.bin\.|~manifest\.|~))\w{6})");
         std::vector<std::string> steps;
         observe_durable_steps([&](const std::string& step) {
             std::string s = std::regex_replace(step, temporary, "$1*");
@@ -183,19 +190,41 @@ TEST_F(MachineDir, EveryChangeIsFlushedInOrderBeforeTheLockIsLetGo) {
          },
          {"write-out M/snapshots/.~*/area.bin", "write-out M/snapshots/.~*/machine.json",
           "write-out M/snapshots/.~*/manifest.json", "rename M/snapshots/.~* M/snapshots/s",
-          "fsync M/snapshots/s/area.bin", "fsync M/snapshots/s/machine.json",
-          "fsync M/snapshots/s/manifest.json", "fsync-dir M/snapshots/s", "fsync-dir M/snapshots",
-          "fsync-dir M", "unlock M"}},
-        {"made anew",
-         [&](MachineDirectory&) { MachineDirectory::create(dir_, "default"); },
-         {"write-out M/snapshots/.~*/area.bin", "write-out M/snapshots/.~*/machine.json",
-          "write-out M/snapshots/.~*/manifest.json", "write-out M/.restore/area.bin",
-          "write-out M/.restore/machine.json", "write-out M/.restore/commit",
-          "rename M/snapshots/.~* M/snapshots/origin", "rename M/.restore/area.bin M/area.bin",
-          "rename M/.restore/machine.json M/machine.json", "fsync M/snapshots/origin/area.bin",
-          "fsync M/snapshots/origin/machine.json", "fsync M/snapshots/origin/manifest.json",
-          "fsync M/area.bin", "fsync M/machine.json", "fsync-dir M/snapshots/origin",
           "fsync-dir M/snapshots", "fsync-dir M", "unlock M"}},
+        {"made anew over a machine that holds the profile's files",
+         [&](MachineDirectory&) { MachineDirectory::create(dir_, "default"); },
+         {"write-out M/area.bin", "write-out M/machine.json", "write-out M/snapshots/.~*/area.bin",
+          "write-out M/snapshots/.~*/machine.json", "write-out M/snapshots/.~*/manifest.json",
+          "rename M/snapshots/.~* M/snapshots/origin", "fsync M/area.bin", "fsync M/machine.json",
+          "fsync-dir M/snapshots", "fsync-dir M", "unlock M"}},
+        {"made anew again, an origin taken earlier",
+         [&](MachineDirectory&) {
+             backdate_manifest("snapshots/origin");
+             MachineDirectory::create(dir_, "default");
+         },
+         {"write-out M/area.bin", "write-out M/machine.json",
+          "write-out M/snapshots/origin/area.bin", "write-out M/snapshots/origin/machine.json",
+          "write-out M/snapshots/.~manifest.*",
+          "rename M/snapshots/.~manifest.* M/snapshots/origin/manifest.json", "fsync M/area.bin",
+          "fsync M/machine.json", "fsync-dir M/snapshots", "fsync-dir M", "unlock M"}},
+        {"all files, one of them changed",
+         [&](MachineDirectory& m) {
+             m.write_area_byte(3, 0x41);
+             m.transact([&](const MachineFiles&) {
+                 return check_machine_files(profile_files("default"), dir_);
+             });
+         },
+         {"fdatasync M/area.bin", "unlock M", "write-out M/machine.json", "write-out M/.area.bin.*",
+          "rename M/.area.bin.* M/area.bin", "fsync M/machine.json", "fsync M/area.bin",
+          "fsync-dir M", "unlock M"}},
+        {"all files as they are",
+         [&](MachineDirectory& m) {
+             m.transact([&](const MachineFiles&) {
+                 return check_machine_files(profile_files("default"), dir_);
+             });
+         },
+         {"write-out M/area.bin", "write-out M/machine.json", "fsync M/area.bin",
+          "fsync M/machine.json", "fsync-dir M", "unlock M"}},
     };
     for (const Case& c : cases) {
         auto m = MachineDirectory::open(dir_);
@@ -421,7 +450,7 @@ TEST_F(MachineDir, KilledReplacementIsCompletedOnlyWhenItsFilesAreWhole) {
 TEST_F(MachineDir, KilledReplacementKeepsAFileInPlaceOverItsDamagedStagedCopy) {
     MachineDirectory::create(dir_, "default");
     MachineFiles after = profile_files("layout-nv");
-    after["area.bin"] = slurp("area.bin");
+    after["area.bin"][0] = 'X';
     const pid_t child = fork();
     if (child == 0) {
         auto m = MachineDirectory::open(dir_);
@@ -434,6 +463,7 @@ TEST_F(MachineDir, KilledReplacementKeepsAFileInPlaceOverItsDamagedStagedCopy) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    put("area.bin", after.at("area.bin"));
     fs::resize_file(path(".restore/area.bin"), 10);
 
     auto m = MachineDirectory::open(dir_);
