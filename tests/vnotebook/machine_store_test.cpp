@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,21 +52,42 @@ class MachineDir : public testing::Test {
         manifest["taken"] = "2000-01-01T00:00:00Z";
         put(folder + "/manifest.json", manifest.dump(2) + "\n");
     }
-    // The durable steps change takes, with M for the machine's directory and * for the random
+    // A durable step as the tests name it: M for the machine's directory and * for the random
     // part of a temporary name.
-    std::vector<std::string> durable_steps_of(const std::function<void()>& change) const {
+    std::string named(const std::string& step) const {
         static const std::regex temporary(
             R"((\.(area\.bin\.|machine\.json\.|model\.bin\.|~manifest\.|~))\w{6})");
+        std::string s = std::regex_replace(step, temporary, "$1*");
+        for (size_t at; (at = s.find(dir_)) != std::string::npos;) s.replace(at, dir_.size(), "M");
+        return s;
+    }
+    // The durable steps change takes.
+    std::vector<std::string> durable_steps_of(const std::function<void()>& change) const {
         std::vector<std::string> steps;
-        observe_durable_steps([&](const std::string& step) {
-            std::string s = std::regex_replace(step, temporary, "$1*");
-            for (size_t at; (at = s.find(dir_)) != std::string::npos;)
-                s.replace(at, dir_.size(), "M");
-            steps.push_back(s);
-        });
+        observe_durable_steps([&](const std::string& step) { steps.push_back(named(step)); });
         change();
         observe_durable_steps(nullptr);
         return steps;
+    }
+    // Runs change on the machine in a child process that dies once the step named is done.
+    void killed_after(const std::string& step,
+                      const std::function<void(MachineDirectory&)>& change) const {
+        const pid_t child = fork();
+        if (child == 0) {
+            auto m = MachineDirectory::open(dir_);
+            observe_durable_steps([&](const std::string& done) {
+                if (named(done) == step) _exit(0);
+            });
+            change(*m);
+            _exit(1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "never reached " << step;
+    }
+    ino_t inode(const std::string& name) const {
+        struct stat st {};
+        return ::lstat(path(name).c_str(), &st) == 0 ? st.st_ino : 0;
     }
 
     // Properties enough to take machine.json's text past one disk sector.
@@ -419,21 +441,9 @@ TEST_F(MachineDir, KilledReplacementIsCompletedOnlyWhenItsFilesAreWhole) {
     for (const Case& c : cases) {
         const std::string what = std::string(c.step) + " " + (c.damaged ? c.damaged : "");
         MachineDirectory::create(dir_, "default");
-        const pid_t child = fork();
-        if (child == 0) {
-            auto m = MachineDirectory::open(dir_);
-            observe_durable_steps([&](const std::string& step) {
-                std::string s = step;
-                for (size_t at; (at = s.find(dir_)) != std::string::npos;)
-                    s.replace(at, dir_.size(), "M");
-                if (s == c.step) _exit(0);
-            });
-            m->transact([&](const MachineFiles&) { return check_machine_files(after, dir_); });
-            _exit(1);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << what;
+        killed_after(c.step, [&](MachineDirectory& m) {
+            m.transact([&](const MachineFiles&) { return check_machine_files(after, dir_); });
+        });
         if (c.damaged) fs::resize_file(path(".restore/") + c.damaged, 10);
 
         std::unique_ptr<MachineDirectory> m;
@@ -451,18 +461,9 @@ TEST_F(MachineDir, KilledReplacementKeepsAFileInPlaceOverItsDamagedStagedCopy) {
     MachineDirectory::create(dir_, "default");
     MachineFiles after = profile_files("layout-nv");
     after["area.bin"][0] = 'X';
-    const pid_t child = fork();
-    if (child == 0) {
-        auto m = MachineDirectory::open(dir_);
-        observe_durable_steps([&](const std::string& step) {
-            if (step == "write-out " + path(".restore/commit")) _exit(0);
-        });
-        m->transact([&](const MachineFiles&) { return check_machine_files(after, dir_); });
-        _exit(1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    killed_after("write-out M/.restore/commit", [&](MachineDirectory& m) {
+        m.transact([&](const MachineFiles&) { return check_machine_files(after, dir_); });
+    });
     put("area.bin", after.at("area.bin"));
     fs::resize_file(path(".restore/area.bin"), 10);
 
@@ -470,6 +471,164 @@ TEST_F(MachineDir, KilledReplacementKeepsAFileInPlaceOverItsDamagedStagedCopy) {
     EXPECT_EQ(m->profile(), "layout-nv");
     EXPECT_EQ(slurp("area.bin"), after.at("area.bin"));
     EXPECT_FALSE(fs::exists(path(".restore")));
+}
+
+// A set that changes one file replaces it by its rename alone: killed before the rename the
+// machine is the old one, after it the new one, and the next open removes the temporary.
+TEST_F(MachineDir, KilledSetOfOneChangedFileLeavesTheOldFileOrTheNew) {
+    const MachineFiles before = profile_files("default");
+    MachineFiles after = before;
+    after["area.bin"][0] = 'X';
+    for (const auto& [step, replaced] : std::vector<std::pair<std::string, bool>>{
+             {"write-out M/.area.bin.*", false}, {"rename M/.area.bin.* M/area.bin", true}}) {
+        MachineDirectory::create(dir_, "default");
+        killed_after(step, [&](MachineDirectory& m) {
+            m.transact([&](const MachineFiles&) { return check_machine_files(after, dir_); });
+        });
+        MachineDirectory::open(dir_);
+        EXPECT_EQ(slurp("area.bin"), (replaced ? after : before).at("area.bin")) << step;
+        EXPECT_EQ(slurp("machine.json"), before.at("machine.json")) << step;
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir_)) names.insert(e.path().filename());
+        EXPECT_EQ(names, (std::set<std::string>{"area.bin", "lock", "machine.json", "snapshots"}))
+            << step;
+    }
+}
+
+// A machine file stays in place only when it is a regular file that holds the new bytes.
+TEST_F(MachineDir, SetKeepsAMachineFileOnlyWhenItHoldsTheNewBytes) {
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool kept;
+    };
+    const std::string copy = root_ + "/copy";
+    const std::vector<Case> cases = {
+        {"as made", [] {}, true},
+        {"a byte changed in place",
+         [&] {
+             std::string area = slurp("area.bin");
+             area[0x20] ^= 1;
+             put("area.bin", area);
+         },
+         false},
+        {"a link to a copy",
+         [&] {
+             fs::copy_file(path("area.bin"), copy, fs::copy_options::overwrite_existing);
+             fs::remove(path("area.bin"));
+             fs::create_symlink(copy, path("area.bin"));
+         },
+         false},
+    };
+    const MachineFiles files = profile_files("default");
+    for (const Case& c : cases) {
+        MachineDirectory::create(dir_, "default");
+        c.change();
+        const ino_t before = inode("area.bin");
+        MachineDirectory::open(dir_)->transact(
+            [&](const MachineFiles&) { return check_machine_files(files, dir_); });
+        EXPECT_EQ(inode("area.bin") == before, c.kept) << c.what;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path("area.bin")))) << c.what;
+        EXPECT_EQ(slurp("area.bin"), files.at("area.bin")) << c.what;
+    }
+    std::ifstream target(copy, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(target), {}), files.at("area.bin"))
+        << "the link's target is left alone";
+}
+
+// A snapshot saved again keeps its files only when its folder, a folder and not a link, lists
+// exactly these files and holds each, a regular file, with the same bytes; otherwise it is
+// written anew, whole.
+TEST_F(MachineDir, SnapshotSavedAgainKeepsItsFilesOnlyWhenTheyHoldTheSameBytes) {
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool kept;
+    };
+    const std::vector<Case> cases = {
+        {"as saved", [] {}, true},
+        {"a byte of its area changed",
+         [&] {
+             std::string area = slurp("snapshots/s/area.bin");
+             area[7] ^= 1;
+             put("snapshots/s/area.bin", area);
+         },
+         false},
+        {"its area a link to a copy",
+         [&] {
+             fs::copy_file(path("snapshots/s/area.bin"), path("copy"));
+             fs::remove(path("snapshots/s/area.bin"));
+             fs::create_symlink(path("copy"), path("snapshots/s/area.bin"));
+         },
+         false},
+        {"a blob more listed",
+         [&] {
+             auto manifest = nlohmann::json::parse(slurp("snapshots/s/manifest.json"));
+             manifest["files"]["model.bin"] = 2;
+             put("snapshots/s/manifest.json", manifest.dump(2));
+             put("snapshots/s/model.bin", "ab");
+         },
+         false},
+        {"the folder a link to a copy",
+         [&] {
+             fs::copy(path("snapshots/s"), path("copy"));
+             fs::remove_all(path("snapshots/s"));
+             fs::create_directory_symlink(path("copy"), path("snapshots/s"));
+         },
+         false},
+    };
+    auto save = [&] {
+        MachineDirectory::open(dir_)->transact([&](const MachineFiles& files) {
+            save_snapshot(dir_, "s", files);
+            return std::nullopt;
+        });
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(dir_);
+        save();
+        c.change();
+        const ino_t before = inode("snapshots/s/machine.json");
+        save();
+        EXPECT_EQ(inode("snapshots/s/machine.json") == before, c.kept) << c.what;
+        EXPECT_TRUE(fs::is_directory(fs::symlink_status(path("snapshots/s")))) << c.what;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path("snapshots/s/area.bin"))))
+            << c.what;
+        MachineDirectory::open(dir_)->inspect([&](const MachineFiles& files) {
+            EXPECT_EQ(snapshot_files(dir_, "s", files).files, files) << c.what;
+        });
+    }
+}
+
+// A snapshot saved again over the same files gets only its new manifest, by its rename:
+// killed before it, the snapshot keeps its old one, after it has the new, whole either way.
+// The next save removes the work file a killed one left.
+TEST_F(MachineDir, KilledSaveOfAnUnchangedSnapshotLeavesItsOldManifestOrTheNew) {
+    auto save = [&](MachineDirectory& m) {
+        m.transact([&](const MachineFiles& files) {
+            save_snapshot(dir_, "s", files);
+            return std::nullopt;
+        });
+    };
+    for (const auto& [step, renamed] : std::vector<std::pair<std::string, bool>>{
+             {"write-out M/snapshots/.~manifest.*", false},
+             {"rename M/snapshots/.~manifest.* M/snapshots/s/manifest.json", true}}) {
+        save(*MachineDirectory::open(dir_));
+        backdate_manifest("snapshots/s");
+        const ino_t area = inode("snapshots/s/area.bin");
+        killed_after(step, save);
+        const auto manifest = nlohmann::json::parse(slurp("snapshots/s/manifest.json"));
+        EXPECT_EQ(manifest["taken"] == "2000-01-01T00:00:00Z", !renamed) << step;
+        EXPECT_EQ(inode("snapshots/s/area.bin"), area) << step;
+        auto m = MachineDirectory::open(dir_);
+        m->inspect([&](const MachineFiles& files) {
+            EXPECT_EQ(snapshot_files(dir_, "s", files).files, files) << step;
+        });
+        save(*m);
+        std::set<std::string> left;
+        for (const auto& e : fs::directory_iterator(path("snapshots")))
+            left.insert(e.path().filename());
+        EXPECT_EQ(left, std::set<std::string>{"s"}) << step;
+    }
 }
 
 // A writer killed between writing its temporary file and renaming it leaves the file behind;
