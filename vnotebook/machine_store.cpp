@@ -660,7 +660,7 @@ bool holds(const std::string& path, const std::string& check) {
 
 // Puts the set in place, all or none. A file that holds its new bytes already stays, flushed
 // with the set (a run killed before its flush may have left it); a set that changes one file
-// replaces it alone, by its rename. Any more are staged and committed by their list of names,
+// writes it alone. Any more are staged and committed by their list of names,
 // and from then on the replacement is carried through, if not now then by the next open. The
 // new machine.json names the blobs of the set; those the machine has and the set lacks are
 // removed. The caller finished any replacement before, under the lock it holds, so no stage is
@@ -694,9 +694,15 @@ void MachineDirectory::put_files(CheckedFiles next, std::string_view snapshot) c
     } else {
         forget_area();
         settings_current_ = false;
-        // Before the snapshot: a crash between the two renames leaves the new machine with its
-        // old snapshot, as a committed stage whose snapshot was not yet renamed does.
-        for (const std::string& n : r.put) vnotebook::replace_files(set, dir_, {{n, files.at(n)}});
+        // A file of one sector (area.bin, machine.json) is written over in place, as a store
+        // is; a larger one is replaced by its rename. Either comes before the snapshot: a crash
+        // between the two leaves the new machine with its old snapshot, as a committed stage
+        // whose snapshot was not yet renamed does.
+        for (const std::string& n : r.put) {
+            const std::string& data = files.at(n);
+            if (data.size() > kSettingsSector || !set.overwrite(file(n), data))
+                vnotebook::replace_files(set, dir_, {{n, data}});
+        }
         set.write_out();
         if (saved) saved->put_in_place(set);
         set.directory(dir_);

@@ -236,17 +236,8 @@ TEST_F(MachineDir, EveryChangeIsFlushedInOrderBeforeTheLockIsLetGo) {
                  return check_machine_files(profile_files("default"), dir_);
              });
          },
-         {"fdatasync M/area.bin", "unlock M", "write-out M/machine.json", "write-out M/.area.bin.*",
-          "rename M/.area.bin.* M/area.bin", "fsync M/machine.json", "fsync M/area.bin",
-          "fsync-dir M", "unlock M"}},
-        {"all files as they are",
-         [&](MachineDirectory& m) {
-             m.transact([&](const MachineFiles&) {
-                 return check_machine_files(profile_files("default"), dir_);
-             });
-         },
-         {"write-out M/area.bin", "write-out M/machine.json", "fsync M/area.bin",
-          "fsync M/machine.json", "fsync-dir M", "unlock M"}},
+         {"fdatasync M/area.bin", "unlock M", "write-out M/machine.json", "write-out M/area.bin",
+          "fsync M/machine.json", "fdatasync M/area.bin", "fsync-dir M", "unlock M"}},
     };
     for (const Case& c : cases) {
         auto m = MachineDirectory::open(dir_);
@@ -473,61 +464,83 @@ TEST_F(MachineDir, KilledReplacementKeepsAFileInPlaceOverItsDamagedStagedCopy) {
     EXPECT_FALSE(fs::exists(path(".restore")));
 }
 
-// A set that changes one file replaces it by its rename alone: killed before the rename the
-// machine is the old one, after it the new one, and the next open removes the temporary.
+// A set that changes one file writes it alone: a file of one sector over itself in place, in one
+// write, a larger one by its rename. Killed between any two steps, the machine holds the old
+// file or the new, and the next open removes a temporary left.
 TEST_F(MachineDir, KilledSetOfOneChangedFileLeavesTheOldFileOrTheNew) {
-    const MachineFiles before = profile_files("default");
-    MachineFiles after = before;
-    after["area.bin"][0] = 'X';
-    for (const auto& [step, replaced] : std::vector<std::pair<std::string, bool>>{
-             {"write-out M/.area.bin.*", false}, {"rename M/.area.bin.* M/area.bin", true}}) {
+    struct Case {
+        std::string file, step;
+        bool replaced;
+    };
+    const std::vector<Case> cases = {
+        {"area.bin", "write-out M/area.bin", true},
+        {"model.bin", "write-out M/.model.bin.*", false},
+        {"model.bin", "rename M/.model.bin.* M/model.bin", true},
+    };
+    const uint8_t model[600] = {};
+    for (const Case& c : cases) {
+        const std::string what = c.file + " " + c.step;
         MachineDirectory::create(dir_, "default");
-        killed_after(step, [&](MachineDirectory& m) {
+        MachineDirectory::open(dir_)->set_blob("model", model);
+        MachineFiles before;
+        MachineDirectory::open(dir_)->inspect([&](const MachineFiles& f) { before = f; });
+        MachineFiles after = before;
+        after[c.file][0] = 'X';
+        killed_after(c.step, [&](MachineDirectory& m) {
             m.transact([&](const MachineFiles&) { return check_machine_files(after, dir_); });
         });
-        MachineDirectory::open(dir_);
-        EXPECT_EQ(slurp("area.bin"), (replaced ? after : before).at("area.bin")) << step;
-        EXPECT_EQ(slurp("machine.json"), before.at("machine.json")) << step;
+        MachineDirectory::open(dir_)->inspect(
+            [&](const MachineFiles& now) { EXPECT_EQ(now, c.replaced ? after : before) << what; });
         std::set<std::string> names;
         for (const auto& e : fs::directory_iterator(dir_)) names.insert(e.path().filename());
-        EXPECT_EQ(names, (std::set<std::string>{"area.bin", "lock", "machine.json", "snapshots"}))
-            << step;
+        EXPECT_EQ(names, (std::set<std::string>{"area.bin", "lock", "machine.json", "model.bin",
+                                                "snapshots"}))
+            << what;
     }
 }
 
-// A machine file stays in place only when it is a regular file that holds the new bytes.
+// A machine file stays in place only when it is a regular file that holds the new bytes; one
+// that does not is written over in place, and a link is replaced, never written through.
 TEST_F(MachineDir, SetKeepsAMachineFileOnlyWhenItHoldsTheNewBytes) {
     struct Case {
         const char* what;
         std::function<void()> change;
-        bool kept;
+        std::vector<std::string> steps;
     };
     const std::string copy = root_ + "/copy";
     const std::vector<Case> cases = {
-        {"as made", [] {}, true},
-        {"a byte changed in place",
+        {"as made",
+         [] {},
+         {"write-out M/area.bin", "write-out M/machine.json", "fsync M/area.bin",
+          "fsync M/machine.json", "fsync-dir M", "unlock M"}},
+        {"a byte changed",
          [&] {
              std::string area = slurp("area.bin");
              area[0x20] ^= 1;
              put("area.bin", area);
          },
-         false},
+         {"write-out M/machine.json", "write-out M/area.bin", "fsync M/machine.json",
+          "fdatasync M/area.bin", "fsync-dir M", "unlock M"}},
         {"a link to a copy",
          [&] {
              fs::copy_file(path("area.bin"), copy, fs::copy_options::overwrite_existing);
              fs::remove(path("area.bin"));
              fs::create_symlink(copy, path("area.bin"));
          },
-         false},
+         {"write-out M/machine.json", "write-out M/.area.bin.*", "rename M/.area.bin.* M/area.bin",
+          "fsync M/machine.json", "fsync M/area.bin", "fsync-dir M", "unlock M"}},
     };
     const MachineFiles files = profile_files("default");
     for (const Case& c : cases) {
         MachineDirectory::create(dir_, "default");
         c.change();
-        const ino_t before = inode("area.bin");
-        MachineDirectory::open(dir_)->transact(
-            [&](const MachineFiles&) { return check_machine_files(files, dir_); });
-        EXPECT_EQ(inode("area.bin") == before, c.kept) << c.what;
+        auto m = MachineDirectory::open(dir_);
+        EXPECT_EQ(
+            durable_steps_of([&] {
+                m->transact([&](const MachineFiles&) { return check_machine_files(files, dir_); });
+            }),
+            c.steps)
+            << c.what;
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path("area.bin")))) << c.what;
         EXPECT_EQ(slurp("area.bin"), files.at("area.bin")) << c.what;
     }
