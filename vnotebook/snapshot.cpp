@@ -64,25 +64,61 @@ std::string now_utc() {
     return buf;
 }
 
-// The machine's lock is held, so work folders found now were left by a run that died.
-void remove_work_folders(const std::string& folder) {
+// The machine's lock is held, so work folders and files found now were left by an earlier
+// save. One folder is kept for the next save to write over (its files' blocks are used again,
+// not freed and taken anew, which costs far more); every other one is removed. Returns the
+// folder kept, or "" for none.
+std::string keep_one_work_folder(const std::string& folder) {
     DIR* d = ::opendir(folder.c_str());
     if (!d) fail_io("cannot make", folder);  // a file in the way: "Not a directory"
     std::vector<std::string> left;
     while (const dirent* e = ::readdir(d))
         if (std::string_view(e->d_name).starts_with(kWorkPrefix)) left.emplace_back(e->d_name);
     ::closedir(d);
+    std::string kept;
     std::error_code ec;
-    for (const std::string& name : left) fs::remove_all(folder + "/" + name, ec);
+    for (const std::string& name : left) {
+        const std::string path = folder + "/" + name;
+        struct stat st;
+        if (kept.empty() && ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            kept = path;
+        else
+            fs::remove_all(path, ec);
+    }
+    return kept;
+}
+
+// A work folder for names: the one an earlier save left, holding no other entry, else a new one.
+std::string work_folder(const std::string& folder, const std::string& left,
+                        const std::vector<std::string>& names) {
+    if (!left.empty()) {
+        std::vector<std::string> others;
+        for (const auto& e : fs::directory_iterator(left))
+            if (std::ranges::find(names, e.path().filename().string()) == names.end())
+                others.push_back(e.path());
+        for (const std::string& other : others) fs::remove_all(other);
+        return left;
+    }
+    std::string work = folder + "/" + std::string(kWorkPrefix) + "XXXXXX";
+    if (!::mkdtemp(work.data())) fail_io("cannot write in", folder);
+    fs::permissions(work, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    return work;
+}
+
+// path with data in set: written over in place when it is a file of that size, else anew.
+void write_over(DurableSet& set, const std::string& path, std::string_view data) {
+    if (set.overwrite(path, data)) return;
+    fs::remove_all(path);
+    set.write(path, data);
 }
 
 // Puts the finished folder work at target, in set: swapped in atomically where the file system
-// can, else the old one is moved aside first. Returns whether an old one was replaced; it is
-// left at work.
-bool move_into_place(DurableSet& set, const std::string& work, const std::string& target) {
+// can, else the old one is moved aside first. An old one is left at work.
+void move_into_place(DurableSet& set, const std::string& work, const std::string& target) {
     if (::renameat2(AT_FDCWD, work.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
         set.moved(work, target);
-        return true;
+        return;
     }
     // The first of its name, or a file system that cannot swap.
     const std::string old = work + "~";
@@ -95,7 +131,6 @@ bool move_into_place(DurableSet& set, const std::string& work, const std::string
         throw;
     }
     if (replacing) ::rename(old.c_str(), work.c_str());
-    return replacing;
 }
 
 json read_manifest(const std::string& where, std::string_view name) {
@@ -157,10 +192,8 @@ PendingSnapshot::PendingSnapshot(const std::string& machine_dir, std::string_vie
     target_ = folder_ + "/" + std::string(name);
     // A folder made now is a new name in the machine's directory, flushed with the snapshot.
     made_folder_ = ::mkdir(folder_.c_str(), 0755) == 0;
-    if (!made_folder_) {
-        if (errno != EEXIST) fail_io("cannot make", folder_);
-        remove_work_folders(folder_);
-    }
+    if (!made_folder_ && errno != EEXIST) fail_io("cannot make", folder_);
+    const std::string left = made_folder_ ? "" : keep_one_work_folder(folder_);
     in_order_ = keeps_order(folder_);
     for (const auto& [file, data] : files) names_.push_back(file);
     names_.emplace_back(kManifest);
@@ -169,19 +202,13 @@ PendingSnapshot::PendingSnapshot(const std::string& machine_dir, std::string_vie
         keep_in_place(files, manifest, set);
         return;
     }
-    std::string work = folder_ + "/" + std::string(kWorkPrefix) + "XXXXXX";
-    if (!::mkdtemp(work.data())) fail_io("cannot write in", folder_);
     try {
-        fs::permissions(work, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                  fs::perms::others_read | fs::perms::others_exec);
-        for (const auto& [file, data] : files) set.write(work + "/" + file, data);
-        set.write(work + "/" + std::string(kManifest), manifest);
-    } catch (...) {
-        std::error_code ec;
-        fs::remove_all(work, ec);
-        throw;
+        work_ = work_folder(folder_, left, names_);
+        for (const auto& [file, data] : files) write_over(set, work_ + "/" + file, data);
+        write_over(set, work_ + "/" + std::string(kManifest), manifest);
+    } catch (const fs::filesystem_error& e) {
+        throw BadInput("cannot write in " + folder_ + ": " + e.code().message());
     }
-    work_ = work;
 }
 
 // The snapshot there holds the files already: they stay, written out with the set (a run killed
@@ -199,7 +226,7 @@ void PendingSnapshot::keep_in_place(const MachineFiles& files, const std::string
 
 PendingSnapshot::~PendingSnapshot() {
     std::error_code ec;
-    if (!work_.empty()) fs::remove_all(work_, ec);  // unfinished, or the one it replaced
+    if (!work_.empty()) fs::remove_all(work_, ec);  // unfinished
     if (!manifest_.empty()) ::unlink(manifest_.c_str());
 }
 
@@ -210,8 +237,8 @@ PendingSnapshot::~PendingSnapshot() {
 void PendingSnapshot::put_in_place(DurableSet& set) {
     if (!manifest_.empty())
         set.rename(std::exchange(manifest_, {}), target_ + "/" + std::string(kManifest));
-    else if (!work_.empty() && !move_into_place(set, work_, target_))
-        work_.clear();
+    else if (!work_.empty())
+        move_into_place(set, std::exchange(work_, {}), target_);
     if (in_order_)
         for (const std::string& name : names_) set.leave(target_ + "/" + name);
     else

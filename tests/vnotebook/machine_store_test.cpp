@@ -37,12 +37,11 @@ class MachineDir : public testing::Test {
     void TearDown() override { fs::remove_all(root_); }
 
     std::string path(const std::string& name) const { return dir_ + "/" + name; }
-    std::string slurp(const std::string& name) const {
-        std::ifstream f(path(name), std::ios::binary);
-        std::stringstream s;
-        s << f.rdbuf();
-        return s.str();
+    static std::string contents(const std::string& file) {
+        std::ifstream f(file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(f), {}};
     }
+    std::string slurp(const std::string& name) const { return contents(path(name)); }
     void put(const std::string& name, const std::string& data) const {
         std::ofstream(path(name), std::ios::binary | std::ios::trunc) << data;
     }
@@ -544,9 +543,7 @@ TEST_F(MachineDir, SetKeepsAMachineFileOnlyWhenItHoldsTheNewBytes) {
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path("area.bin")))) << c.what;
         EXPECT_EQ(slurp("area.bin"), files.at("area.bin")) << c.what;
     }
-    std::ifstream target(copy, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(target), {}), files.at("area.bin"))
-        << "the link's target is left alone";
+    EXPECT_EQ(contents(copy), files.at("area.bin")) << "the link's target is left alone";
 }
 
 // A snapshot saved again keeps its files only when its folder, a folder and not a link, lists
@@ -610,6 +607,42 @@ TEST_F(MachineDir, SnapshotSavedAgainKeepsItsFilesOnlyWhenTheyHoldTheSameBytes) 
             EXPECT_EQ(snapshot_files(dir_, "s", files).files, files) << c.what;
         });
     }
+}
+
+// A save writes over the work folder an earlier one left, never through a link or a second
+// name in it, and leaves one work folder, a real one.
+TEST_F(MachineDir, SaveWritesOverALeftWorkFolderNeverThroughALink) {
+    auto save = [&] {
+        MachineDirectory::open(dir_)->transact([&](const MachineFiles& files) {
+            save_snapshot(dir_, "s", files);
+            return std::nullopt;
+        });
+    };
+    save();
+    const std::string left = path("snapshots/.~aaaaaa"), outside = root_ + "/outside";
+    fs::create_directories(outside + "/dir");
+    std::ofstream(outside + "/area") << std::string(256, 'o');
+    std::ofstream(outside + "/machine.json") << std::string(512, 'o');
+    std::ofstream(outside + "/dir/kept") << "o";
+    fs::create_directories(left + "/manifest.json");
+    fs::create_symlink(outside + "/area", left + "/area.bin");
+    fs::create_hard_link(outside + "/machine.json", left + "/machine.json");
+    std::ofstream(left + "/stray") << "x";
+    fs::create_directory_symlink(outside + "/dir", path("snapshots/.~zzzzzz"));
+
+    MachineDirectory::open(dir_)->write_area_byte(0, 'Q');
+    save();
+    EXPECT_EQ(contents(outside + "/area"), std::string(256, 'o'));
+    EXPECT_EQ(contents(outside + "/machine.json"), std::string(512, 'o'));
+    EXPECT_TRUE(fs::exists(outside + "/dir/kept"));
+    MachineDirectory::open(dir_)->inspect([&](const MachineFiles& files) {
+        EXPECT_EQ(snapshot_files(dir_, "s", files).files, files);
+    });
+    std::vector<fs::file_status> work;
+    for (const auto& e : fs::directory_iterator(path("snapshots")))
+        if (e.path().filename() != "s") work.push_back(fs::symlink_status(e.path()));
+    ASSERT_EQ(work.size(), 1u);
+    EXPECT_TRUE(fs::is_directory(work[0]));
 }
 
 // A snapshot saved again over the same files gets only its new manifest, by its rename:
