@@ -99,6 +99,11 @@ std::optional<std::string> read_file(const std::string& path, size_t max_bytes) 
     return data;
 }
 
+bool keeps_order(const std::string& dir) {
+    const Fd d(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return d.fd >= 0 && pc::writes_out_in_order(d.fd);
+}
+
 bool holds_bytes(const std::string& path, std::string_view data) {
     Fd f(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat st;

@@ -12,7 +12,6 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
-#include "pc/safe_file.h"
 #include "vnotebook/durable_file.h"
 
 namespace vnotebook {
@@ -152,12 +151,6 @@ std::string manifest_text(const MachineFiles& files) {
     json sizes = json::object();
     for (const auto& [file, data] : files) sizes[file] = data.size();
     return json{{"format", kFormat}, {"taken", now_utc()}, {"files", sizes}}.dump(2) + "\n";
-}
-
-// Whether the file system of dir keeps the order of its writes (see pc::writes_out_in_order).
-bool keeps_order(const std::string& dir) {
-    const Fd d(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    return d.fd >= 0 && pc::writes_out_in_order(d.fd);
 }
 
 // Whether the snapshot at target, a folder and not a link to one, lists exactly these files
