@@ -704,8 +704,14 @@ void MachineDirectory::put_files(CheckedFiles next, std::string_view snapshot) c
                 vnotebook::replace_files(set, dir_, {{n, data}});
         }
         set.write_out();
+        // Where the file system keeps order, a file's flush commits its name with it, and a
+        // snapshot's rename, the set's last step, commits everything before it with the flush
+        // of its folder (see PendingSnapshot::put_in_place).
+        const bool in_order = keeps_order(dir_);
+        if (in_order && saved && saved->renames())
+            for (const auto& [name, data] : files) set.leave(file(name));
         if (saved) saved->put_in_place(set);
-        set.directory(dir_);
+        if (!in_order) set.directory(dir_);
         set.sync();
     }
 }

@@ -38,6 +38,8 @@ class PendingSnapshot {
     ~PendingSnapshot();
 
     void put_in_place(DurableSet& set);
+    // Whether put_in_place renames anything (a snapshot of these files may be there whole).
+    bool renames() const { return !work_.empty() || !manifest_.empty(); }
 
   private:
     void keep_in_place(const MachineFiles& files, const std::string& manifest, DurableSet& set);

@@ -216,8 +216,7 @@ TEST_F(MachineDir, EveryChangeIsFlushedInOrderBeforeTheLockIsLetGo) {
          [&](MachineDirectory&) { MachineDirectory::create(dir_, "default"); },
          {"write-out M/area.bin", "write-out M/machine.json", "write-out M/snapshots/.~*/area.bin",
           "write-out M/snapshots/.~*/machine.json", "write-out M/snapshots/.~*/manifest.json",
-          "rename M/snapshots/.~* M/snapshots/origin", "fsync M/area.bin", "fsync M/machine.json",
-          "fsync-dir M/snapshots", "fsync-dir M", "unlock M"}},
+          "rename M/snapshots/.~* M/snapshots/origin", "fsync-dir M/snapshots", "unlock M"}},
         {"made anew again, an origin taken earlier",
          [&](MachineDirectory&) {
              backdate_manifest("snapshots/origin");
@@ -226,8 +225,8 @@ TEST_F(MachineDir, EveryChangeIsFlushedInOrderBeforeTheLockIsLetGo) {
          {"write-out M/area.bin", "write-out M/machine.json",
           "write-out M/snapshots/origin/area.bin", "write-out M/snapshots/origin/machine.json",
           "write-out M/snapshots/.~manifest.*",
-          "rename M/snapshots/.~manifest.* M/snapshots/origin/manifest.json", "fsync M/area.bin",
-          "fsync M/machine.json", "fsync-dir M/snapshots", "fsync-dir M", "unlock M"}},
+          "rename M/snapshots/.~manifest.* M/snapshots/origin/manifest.json",
+          "fsync-dir M/snapshots", "unlock M"}},
         {"all files, one of them changed",
          [&](MachineDirectory& m) {
              m.write_area_byte(3, 0x41);
@@ -236,7 +235,7 @@ TEST_F(MachineDir, EveryChangeIsFlushedInOrderBeforeTheLockIsLetGo) {
              });
          },
          {"fdatasync M/area.bin", "unlock M", "write-out M/machine.json", "write-out M/area.bin",
-          "fsync M/machine.json", "fdatasync M/area.bin", "fsync-dir M", "unlock M"}},
+          "fsync M/machine.json", "fdatasync M/area.bin", "unlock M"}},
     };
     for (const Case& c : cases) {
         auto m = MachineDirectory::open(dir_);
@@ -511,7 +510,7 @@ TEST_F(MachineDir, SetKeepsAMachineFileOnlyWhenItHoldsTheNewBytes) {
         {"as made",
          [] {},
          {"write-out M/area.bin", "write-out M/machine.json", "fsync M/area.bin",
-          "fsync M/machine.json", "fsync-dir M", "unlock M"}},
+          "fsync M/machine.json", "unlock M"}},
         {"a byte changed",
          [&] {
              std::string area = slurp("area.bin");
@@ -519,7 +518,7 @@ TEST_F(MachineDir, SetKeepsAMachineFileOnlyWhenItHoldsTheNewBytes) {
              put("area.bin", area);
          },
          {"write-out M/machine.json", "write-out M/area.bin", "fsync M/machine.json",
-          "fdatasync M/area.bin", "fsync-dir M", "unlock M"}},
+          "fdatasync M/area.bin", "unlock M"}},
         {"a link to a copy",
          [&] {
              fs::copy_file(path("area.bin"), copy, fs::copy_options::overwrite_existing);
