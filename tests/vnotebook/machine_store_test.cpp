@@ -45,6 +45,20 @@ class MachineDir : public testing::Test {
     void put(const std::string& name, const std::string& data) const {
         std::ofstream(path(name), std::ios::binary | std::ios::trunc) << data;
     }
+    // Saves the machine's files as snapshot s.
+    void save_s(MachineDirectory& m) const {
+        m.transact([&](const MachineFiles& files) {
+            save_snapshot(dir_, "s", files);
+            return std::nullopt;
+        });
+    }
+    // Puts a link to a copy of the file in the file's place.
+    void link_to_copy(const std::string& name, const std::string& copy) const {
+        fs::copy(path(name), copy,
+                 fs::copy_options::overwrite_existing | fs::copy_options::recursive);
+        fs::remove_all(path(name));
+        fs::create_symlink(copy, path(name));
+    }
     // Makes the snapshot in folder look taken long ago, its files as they were.
     void backdate_manifest(const std::string& folder) const {
         auto manifest = nlohmann::json::parse(slurp(folder + "/manifest.json"));
@@ -520,11 +534,7 @@ TEST_F(MachineDir, SetKeepsAMachineFileOnlyWhenItHoldsTheNewBytes) {
          {"write-out M/machine.json", "write-out M/area.bin", "fsync M/machine.json",
           "fdatasync M/area.bin", "unlock M"}},
         {"a link to a copy",
-         [&] {
-             fs::copy_file(path("area.bin"), copy, fs::copy_options::overwrite_existing);
-             fs::remove(path("area.bin"));
-             fs::create_symlink(copy, path("area.bin"));
-         },
+         [&] { link_to_copy("area.bin", copy); },
          {"write-out M/machine.json", "write-out M/.area.bin.*", "rename M/.area.bin.* M/area.bin",
           "fsync M/machine.json", "fsync M/area.bin", "fsync-dir M", "unlock M"}},
     };
@@ -564,12 +574,7 @@ TEST_F(MachineDir, SnapshotSavedAgainKeepsItsFilesOnlyWhenTheyHoldTheSameBytes) 
          },
          false},
         {"its area a link to a copy",
-         [&] {
-             fs::copy_file(path("snapshots/s/area.bin"), path("copy"));
-             fs::remove(path("snapshots/s/area.bin"));
-             fs::create_symlink(path("copy"), path("snapshots/s/area.bin"));
-         },
-         false},
+         [&] { link_to_copy("snapshots/s/area.bin", root_ + "/area"); }, false},
         {"a blob more listed",
          [&] {
              auto manifest = nlohmann::json::parse(slurp("snapshots/s/manifest.json"));
@@ -578,20 +583,10 @@ TEST_F(MachineDir, SnapshotSavedAgainKeepsItsFilesOnlyWhenTheyHoldTheSameBytes) 
              put("snapshots/s/model.bin", "ab");
          },
          false},
-        {"the folder a link to a copy",
-         [&] {
-             fs::copy(path("snapshots/s"), path("copy"));
-             fs::remove_all(path("snapshots/s"));
-             fs::create_directory_symlink(path("copy"), path("snapshots/s"));
-         },
+        {"the folder a link to a copy", [&] { link_to_copy("snapshots/s", root_ + "/folder"); },
          false},
     };
-    auto save = [&] {
-        MachineDirectory::open(dir_)->transact([&](const MachineFiles& files) {
-            save_snapshot(dir_, "s", files);
-            return std::nullopt;
-        });
-    };
+    auto save = [&] { save_s(*MachineDirectory::open(dir_)); };
     for (const Case& c : cases) {
         fs::remove_all(dir_);
         save();
@@ -611,12 +606,7 @@ TEST_F(MachineDir, SnapshotSavedAgainKeepsItsFilesOnlyWhenTheyHoldTheSameBytes) 
 // A save writes over the work folder an earlier one left, never through a link or a second
 // name in it, and leaves one work folder, a real one.
 TEST_F(MachineDir, SaveWritesOverALeftWorkFolderNeverThroughALink) {
-    auto save = [&] {
-        MachineDirectory::open(dir_)->transact([&](const MachineFiles& files) {
-            save_snapshot(dir_, "s", files);
-            return std::nullopt;
-        });
-    };
+    auto save = [&] { save_s(*MachineDirectory::open(dir_)); };
     save();
     const std::string left = path("snapshots/.~aaaaaa"), outside = root_ + "/outside";
     fs::create_directories(outside + "/dir");
@@ -648,12 +638,7 @@ TEST_F(MachineDir, SaveWritesOverALeftWorkFolderNeverThroughALink) {
 // killed before it, the snapshot keeps its old one, after it has the new, whole either way.
 // The next save removes the work file a killed one left.
 TEST_F(MachineDir, KilledSaveOfAnUnchangedSnapshotLeavesItsOldManifestOrTheNew) {
-    auto save = [&](MachineDirectory& m) {
-        m.transact([&](const MachineFiles& files) {
-            save_snapshot(dir_, "s", files);
-            return std::nullopt;
-        });
-    };
+    auto save = [&](MachineDirectory& m) { save_s(m); };
     for (const auto& [step, renamed] : std::vector<std::pair<std::string, bool>>{
              {"write-out M/snapshots/.~manifest.*", false},
              {"rename M/snapshots/.~manifest.* M/snapshots/s/manifest.json", true}}) {
