@@ -690,7 +690,7 @@ void MachineDirectory::put_files(CheckedFiles next, std::string_view snapshot) c
     std::optional<PendingSnapshot> saved;
     if (!snapshot.empty()) saved.emplace(dir_, snapshot, files, set);
     if (r.put.size() > 1 || !r.remove.empty()) {
-        stage(r, files, set, saved);
+        stage(std::move(r), files, set, saved);
     } else {
         forget_area();
         settings_current_ = false;

@@ -195,12 +195,21 @@ PendingSnapshot::PendingSnapshot(const std::string& machine_dir, std::string_vie
         keep_in_place(files, manifest, set);
         return;
     }
+    // A folder left unfinished is removed: the destructor of a constructor that throws never runs.
+    auto discard = [&] {
+        std::error_code ec;
+        if (!work_.empty()) fs::remove_all(work_, ec);
+    };
     try {
         work_ = work_folder(folder_, left, names_);
         for (const auto& [file, data] : files) write_over(set, work_ + "/" + file, data);
         write_over(set, work_ + "/" + std::string(kManifest), manifest);
     } catch (const fs::filesystem_error& e) {
+        discard();
         throw BadInput("cannot write in " + folder_ + ": " + e.code().message());
+    } catch (...) {
+        discard();
+        throw;
     }
 }
 
