@@ -634,6 +634,31 @@ TEST_F(MachineDir, SaveWritesOverALeftWorkFolderNeverThroughALink) {
     EXPECT_TRUE(fs::is_directory(work[0]));
 }
 
+// A save that writes over the folder the last one replaced and is killed before its rename
+// leaves the snapshot as it was; after it, the new one. The next save finishes either way.
+TEST_F(MachineDir, KilledSaveOverALeftWorkFolderLeavesTheOldSnapshotOrTheNew) {
+    for (const auto& [step, renamed] : std::vector<std::pair<std::string, bool>>{
+             {"write-out M/snapshots/.~*/manifest.json", false},
+             {"rename M/snapshots/.~* M/snapshots/s", true}}) {
+        fs::remove_all(dir_);
+        for (const uint8_t byte : {'A', 'B'}) {
+            MachineDirectory::open(dir_)->write_area_byte(0, byte);
+            save_s(*MachineDirectory::open(dir_));  // the second leaves the first as work folder
+        }
+        MachineDirectory::open(dir_)->write_area_byte(0, 'C');
+        killed_after(step, [&](MachineDirectory& m) { save_s(m); });
+        EXPECT_EQ(slurp("snapshots/s/area.bin")[0], renamed ? 'C' : 'B') << step;
+        auto m = MachineDirectory::open(dir_);
+        m->inspect([&](const MachineFiles& files) {
+            EXPECT_EQ(snapshot_files(dir_, "s", files).files.at("machine.json"),
+                      files.at("machine.json"))
+                << step;
+        });
+        save_s(*m);
+        EXPECT_EQ(slurp("snapshots/s/area.bin")[0], 'C') << step;
+    }
+}
+
 // A snapshot saved again over the same files gets only its new manifest, by its rename:
 // killed before it, the snapshot keeps its old one, after it has the new, whole either way.
 // The next save removes the work file a killed one left.
