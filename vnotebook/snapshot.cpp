@@ -213,17 +213,19 @@ PendingSnapshot::PendingSnapshot(const std::string& machine_dir, std::string_vie
     }
 }
 
-// The snapshot there holds the files already: they stay, written out with the set (a run killed
-// before its flush may have left them), and only a manifest that differs (the time taken) is
-// replaced. Its new copy is a work file, which the next save removes if this run dies.
+// The snapshot there holds the files already: they stay, and only a manifest that differs (the
+// time taken) is replaced. Its new copy is a work file, which the next save removes if this run
+// dies. A save writes its files out before its rename, so where the file system keeps order the
+// folder's flush alone makes the kept files durable, a save that died before its flush
+// included (see put_in_place); elsewhere each is flushed with the set.
 void PendingSnapshot::keep_in_place(const MachineFiles& files, const std::string& manifest,
                                     DurableSet& set) {
-    for (const auto& [file, data] : files) set.add_existing(target_ + "/" + file);
     const std::string at = target_ + "/" + std::string(kManifest);
-    if (holds_bytes(at, manifest))
-        set.add_existing(at);
-    else
-        manifest_ = set.write_temporary(folder_, kWorkManifest, manifest);
+    const bool same_manifest = holds_bytes(at, manifest);
+    if (!same_manifest) manifest_ = set.write_temporary(folder_, kWorkManifest, manifest);
+    if (in_order_) return;
+    for (const auto& [file, data] : files) set.add_existing(target_ + "/" + file);
+    if (same_manifest) set.add_existing(at);
 }
 
 PendingSnapshot::~PendingSnapshot() {

@@ -236,9 +236,7 @@ TEST_F(MachineDir, EveryChangeIsFlushedInOrderBeforeTheLockIsLetGo) {
              backdate_manifest("snapshots/origin");
              MachineDirectory::create(dir_, "default");
          },
-         {"write-out M/area.bin", "write-out M/machine.json",
-          "write-out M/snapshots/origin/area.bin", "write-out M/snapshots/origin/machine.json",
-          "write-out M/snapshots/.~manifest.*",
+         {"write-out M/area.bin", "write-out M/machine.json", "write-out M/snapshots/.~manifest.*",
           "rename M/snapshots/.~manifest.* M/snapshots/origin/manifest.json",
           "fsync-dir M/snapshots", "unlock M"}},
         {"all files, one of them changed",
