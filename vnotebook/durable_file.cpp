@@ -70,20 +70,48 @@ int open_regular(const std::string& path, int flags) {
     return fd;
 }
 
+namespace {
+
+// Up to max_bytes and one byte more of fd (a file that holds more is found out without
+// reading it all); nullopt, errno set, when a read fails.
+std::optional<std::string> read_up_to(int fd, size_t max_bytes) {
+    std::string data;
+    char buf[4096];
+    while (data.size() <= max_bytes) {
+        const ssize_t n = ::read(fd, buf, std::min(sizeof buf, max_bytes + 1 - data.size()));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::nullopt;
+        if (n == 0) break;
+        data.append(buf, static_cast<size_t>(n));
+    }
+    return data;
+}
+
+}  // namespace
+
 std::optional<std::string> read_file(const std::string& path, size_t max_bytes) {
     Fd f(open_regular(path, O_RDONLY));
     if (f.fd < 0) return std::nullopt;
-    std::string data;
-    char buf[4096];
-    for (;;) {
-        ssize_t n = ::read(f.fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) fail_io("cannot read", path);
-        if (n == 0) return data;
-        data.append(buf, static_cast<size_t>(n));
-        if (data.size() > max_bytes)
-            throw BadInput(path + ": larger than " + std::to_string(max_bytes) + " bytes");
-    }
+    std::optional<std::string> data = read_up_to(f.fd, max_bytes);
+    if (!data) fail_io("cannot read", path);
+    if (data->size() > max_bytes)
+        throw BadInput(path + ": larger than " + std::to_string(max_bytes) + " bytes");
+    return data;
+}
+
+bool keeps_order(const std::string& dir) {
+    const Fd d(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return d.fd >= 0 && pc::writes_out_in_order(d.fd);
+}
+
+bool holds_bytes(const std::string& path, std::string_view data) {
+    Fd f(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st;
+    if (f.fd < 0 || ::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_size != static_cast<off_t>(data.size()))
+        return false;
+    const std::optional<std::string> held = read_up_to(f.fd, data.size());
+    return held && *held == data;
 }
 
 namespace {

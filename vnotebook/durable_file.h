@@ -45,6 +45,14 @@ int open_regular(const std::string& path, int flags);
 // or holds more than max_bytes.
 std::optional<std::string> read_file(const std::string& path, size_t max_bytes);
 
+// Whether the file system of dir keeps the order of its writes (pc::writes_out_in_order): a
+// journal that commits metadata in order, with data written before a later flush kept.
+bool keeps_order(const std::string& dir);
+
+// Whether path is a regular file, and not a symbolic link, holding exactly data: read no
+// further than one byte past data's size. False for anything that cannot be read.
+bool holds_bytes(const std::string& path, std::string_view data);
+
 // Files made durable together, in one journal commit. Each is written whole, then written
 // out (its bytes on the disk and its blocks allocated, with no commit waited for), and only
 // then renamed into place; sync() flushes each file where it now is, then each directory

@@ -656,21 +656,15 @@ bool holds(const std::string& path, const std::string& check) {
     }
 }
 
-// Whether path holds exactly data; a file that cannot be read holds nothing.
-bool holds_bytes(const std::string& path, std::string_view data) {
-    try {
-        return read_file(path, data.size()) == data;
-    } catch (const BadInput&) {  // not a regular file, or larger
-        return false;
-    }
-}
-
 }  // namespace
 
-// Stages the whole set and commits it by its list of names; from then on the replacement
-// is carried through, if not now then by the next open. The new machine.json names the blobs
-// of the set; those the machine has and the set lacks are removed. The caller finished any
-// replacement before, under the lock it holds, so no stage is left.
+// Puts the set in place, all or none. A file that holds its new bytes already stays, flushed
+// with the set (a run killed before its flush may have left it); a set that changes one file
+// writes it alone. Any more are staged and committed by their list of names,
+// and from then on the replacement is carried through, if not now then by the next open. The
+// new machine.json names the blobs of the set; those the machine has and the set lacks are
+// removed. The caller finished any replacement before, under the lock it holds, so no stage is
+// left.
 void MachineDirectory::put_files(CheckedFiles next, std::string_view snapshot) const {
     MachineFiles& files = next.files;
     std::set<std::string> blobs;
@@ -680,30 +674,61 @@ void MachineDirectory::put_files(CheckedFiles next, std::string_view snapshot) c
         next.settings.blobs = blobs;
         files[std::string(kSettingsFile)] = settings_json(next.settings);
     }
-    std::set<std::string> had;
+    Replacement r;
     try {
-        had = read_settings().blobs;
+        for (const std::string& b : read_settings().blobs)
+            if (!blobs.contains(b)) r.remove.push_back(b + std::string(kBlobSuffix));
     } catch (const BadInput&) {  // a machine.json that does not load names nothing
     }
+    DurableSet set;
+    for (const auto& [name, data] : files) {
+        if (holds_bytes(file(name), data))
+            set.add_existing(file(name));
+        else
+            r.put.push_back(name);
+    }
+    std::optional<PendingSnapshot> saved;
+    if (!snapshot.empty()) saved.emplace(dir_, snapshot, files, set);
+    if (r.put.size() > 1 || !r.remove.empty()) {
+        stage(std::move(r), files, set, saved);
+    } else {
+        forget_area();
+        settings_current_ = false;
+        // A file of one sector (area.bin, machine.json) is written over in place, as a store
+        // is; a larger one is replaced by its rename. Either comes before the snapshot: a crash
+        // between the two leaves the new machine with its old snapshot, as a committed stage
+        // whose snapshot was not yet renamed does.
+        for (const std::string& n : r.put) {
+            const std::string& data = files.at(n);
+            if (data.size() > kSettingsSector || !set.overwrite(file(n), data))
+                vnotebook::replace_files(set, dir_, {{n, data}});
+        }
+        set.write_out();
+        // Where the file system keeps order, a file's flush commits its name with it, and a
+        // snapshot's rename, the set's last step, commits everything before it with the flush
+        // of its folder (see PendingSnapshot::put_in_place).
+        const bool in_order = keeps_order(dir_);
+        if (in_order && saved && saved->renames())
+            for (const auto& [name, data] : files) set.leave(file(name));
+        if (saved) saved->put_in_place(set);
+        if (!in_order) set.directory(dir_);
+        set.sync();
+    }
+}
+
+// Stages the files to put with their commit list and carries the replacement out.
+void MachineDirectory::stage(Replacement r, const MachineFiles& files, DurableSet& set,
+                             std::optional<PendingSnapshot>& saved) const {
     const std::string stage = file(kStaging);
     const std::string commit = stage + "/" + std::string(kCommit);
     make_new_directory(stage);
-    DurableSet set;
-    std::optional<PendingSnapshot> saved;
-    Replacement r;
     try {
-        if (!snapshot.empty()) saved.emplace(dir_, snapshot, files, set);
         std::string list;
-        for (const auto& [name, data] : files) {
-            set.write(stage + "/" + name, data);
-            list += name + " " + size_and_sum(data) + "\n";
-            r.put.push_back(name);
+        for (const std::string& name : r.put) {
+            set.write(stage + "/" + name, files.at(name));
+            list += name + " " + size_and_sum(files.at(name)) + "\n";
         }
-        for (const std::string& b : had)
-            if (!blobs.contains(b)) {
-                r.remove.push_back(b + std::string(kBlobSuffix));
-                list += "-" + r.remove.back() + "\n";
-            }
+        for (const std::string& name : r.remove) list += "-" + name + "\n";
         list += std::string(kEndMark) + "\n";
         set.write(commit, list);
         // Everything is written out before the first rename, so a rename that reaches the

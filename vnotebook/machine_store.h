@@ -15,13 +15,15 @@
 // Durability: area bytes are written in place (one write for the bytes of one store, never
 // torn by a killed process), and so is machine.json while it is one sector (it is padded to
 // one); otherwise machine.json and blobs are replaced whole (a temporary file written out,
-// with the area bytes stored before it, then renamed). Unchanged text is not written again. Before the lock is let go,
-// what was written under it is flushed in one journal commit (DurableSet): each replaced file,
-// area.bin (fdatasync: its size never changes), then the directory, so nothing another
-// process can see is lost by a crash. Replacing all the files at once (a restore) stages the
-// new set in .restore/ with a list of their names, sizes and checksums, written out with them
-// before the first is renamed; a replacement cut short is completed on the next open when
-// every file the list names is whole, else discarded.
+// with the area bytes stored before it, then renamed). Unchanged text is not written again.
+// Before the lock is let go, what was written under it is flushed in one journal commit
+// (DurableSet): each replaced file, area.bin (fdatasync: its size never changes), then the
+// directory, so nothing another process can see is lost by a crash. Replacing all the files
+// at once (init, a restore) keeps each file that holds its new bytes already and writes one
+// changed file alone; two or more are staged in .restore/ with a list of their names, sizes
+// and checksums, written out with them before the first is renamed, and a replacement cut
+// short is completed on the next open when every file the list names is whole, else
+// discarded.
 // Only the files named above are the machine's: nothing else in the directory is removed,
 // and a directory holding other files is never taken for a new machine.
 #pragma once
@@ -44,6 +46,8 @@
 #include "vnotebook/properties.h"
 
 namespace vnotebook {
+
+class PendingSnapshot;
 
 inline constexpr std::string_view kAreaFile = "area.bin";
 inline constexpr std::string_view kSettingsFile = "machine.json";
@@ -168,6 +172,9 @@ class MachineDirectory : public Machine {
     void make_missing_files(std::string_view profile) const;
     // With a snapshot name, the files are saved as that snapshot too, in the same commit.
     void put_files(CheckedFiles next, std::string_view snapshot = {}) const;
+    // Stages the files r puts, with its commit list, and carries the replacement out.
+    void stage(Replacement r, const MachineFiles& files, DurableSet& set,
+               std::optional<PendingSnapshot>& saved) const;
     // A replacement cut short is completed when committed and every file its list names
     // reached the disk whole, else discarded.
     void finish_replacement() const;

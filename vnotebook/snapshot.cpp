@@ -3,12 +3,14 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "vnotebook/durable_file.h"
 
@@ -23,6 +25,8 @@ constexpr std::string_view kFolder = "snapshots";
 constexpr std::string_view kManifest = "manifest.json";
 // Work folders start with a character no snapshot name has, so they never meet one.
 constexpr std::string_view kWorkPrefix = ".~";
+// A new manifest for a snapshot kept in place is the work file ".~manifest.XXXXXX".
+constexpr std::string_view kWorkManifest = "~manifest";
 
 bool name_char(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
@@ -59,25 +63,61 @@ std::string now_utc() {
     return buf;
 }
 
-// The machine's lock is held, so work folders found now were left by a run that died.
-void remove_work_folders(const std::string& folder) {
+// The machine's lock is held, so work folders and files found now were left by an earlier
+// save. One folder is kept for the next save to write over (its files' blocks are used again,
+// not freed and taken anew, which costs far more); every other one is removed. Returns the
+// folder kept, or "" for none.
+std::string keep_one_work_folder(const std::string& folder) {
     DIR* d = ::opendir(folder.c_str());
     if (!d) fail_io("cannot make", folder);  // a file in the way: "Not a directory"
     std::vector<std::string> left;
     while (const dirent* e = ::readdir(d))
         if (std::string_view(e->d_name).starts_with(kWorkPrefix)) left.emplace_back(e->d_name);
     ::closedir(d);
+    std::string kept;
     std::error_code ec;
-    for (const std::string& name : left) fs::remove_all(folder + "/" + name, ec);
+    for (const std::string& name : left) {
+        const std::string path = folder + "/" + name;
+        struct stat st;
+        if (kept.empty() && ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            kept = path;
+        else
+            fs::remove_all(path, ec);
+    }
+    return kept;
+}
+
+// A work folder for names: the one an earlier save left, holding no other entry, else a new one.
+std::string work_folder(const std::string& folder, const std::string& left,
+                        const std::vector<std::string>& names) {
+    if (!left.empty()) {
+        std::vector<std::string> others;
+        for (const auto& e : fs::directory_iterator(left))
+            if (std::ranges::find(names, e.path().filename().string()) == names.end())
+                others.push_back(e.path());
+        for (const std::string& other : others) fs::remove_all(other);
+        return left;
+    }
+    std::string work = folder + "/" + std::string(kWorkPrefix) + "XXXXXX";
+    if (!::mkdtemp(work.data())) fail_io("cannot write in", folder);
+    fs::permissions(work, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    return work;
+}
+
+// path with data in set: written over in place when it is a file of that size, else anew.
+void write_over(DurableSet& set, const std::string& path, std::string_view data) {
+    if (set.overwrite(path, data)) return;
+    fs::remove_all(path);
+    set.write(path, data);
 }
 
 // Puts the finished folder work at target, in set: swapped in atomically where the file system
-// can, else the old one is moved aside first. Returns whether an old one was replaced; it is
-// left at work.
-bool move_into_place(DurableSet& set, const std::string& work, const std::string& target) {
+// can, else the old one is moved aside first. An old one is left at work.
+void move_into_place(DurableSet& set, const std::string& work, const std::string& target) {
     if (::renameat2(AT_FDCWD, work.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
         set.moved(work, target);
-        return true;
+        return;
     }
     // The first of its name, or a file system that cannot swap.
     const std::string old = work + "~";
@@ -90,7 +130,6 @@ bool move_into_place(DurableSet& set, const std::string& work, const std::string
         throw;
     }
     if (replacing) ::rename(old.c_str(), work.c_str());
-    return replacing;
 }
 
 json read_manifest(const std::string& where, std::string_view name) {
@@ -108,6 +147,29 @@ json read_manifest(const std::string& where, std::string_view name) {
     return m;
 }
 
+std::string manifest_text(const MachineFiles& files) {
+    json sizes = json::object();
+    for (const auto& [file, data] : files) sizes[file] = data.size();
+    return json{{"format", kFormat}, {"taken", now_utc()}, {"files", sizes}}.dump(2) + "\n";
+}
+
+// Whether the snapshot at target, a folder and not a link to one, lists exactly these files
+// and holds each with these bytes.
+bool holds_snapshot(const std::string& target, std::string_view name, const MachineFiles& files) {
+    struct stat st;
+    if (::lstat(target.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    json listed;
+    try {
+        listed = read_manifest(target, name)["files"];
+    } catch (const BadInput&) {
+        return false;
+    }
+    if (listed.size() != files.size()) return false;
+    for (const auto& [file, data] : files)
+        if (!listed.contains(file) || !holds_bytes(target + "/" + file, data)) return false;
+    return true;
+}
+
 }  // namespace
 
 void check_snapshot_name(std::string_view name) {
@@ -123,38 +185,68 @@ PendingSnapshot::PendingSnapshot(const std::string& machine_dir, std::string_vie
     target_ = folder_ + "/" + std::string(name);
     // A folder made now is a new name in the machine's directory, flushed with the snapshot.
     made_folder_ = ::mkdir(folder_.c_str(), 0755) == 0;
-    if (!made_folder_) {
-        if (errno != EEXIST) fail_io("cannot make", folder_);
-        remove_work_folders(folder_);
+    if (!made_folder_ && errno != EEXIST) fail_io("cannot make", folder_);
+    const std::string left = made_folder_ ? "" : keep_one_work_folder(folder_);
+    in_order_ = keeps_order(folder_);
+    for (const auto& [file, data] : files) names_.push_back(file);
+    names_.emplace_back(kManifest);
+    const std::string manifest = manifest_text(files);
+    if (holds_snapshot(target_, name, files)) {
+        keep_in_place(files, manifest, set);
+        return;
     }
-    std::string work = folder_ + "/" + std::string(kWorkPrefix) + "XXXXXX";
-    if (!::mkdtemp(work.data())) fail_io("cannot write in", folder_);
-    try {
-        fs::permissions(work, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                  fs::perms::others_read | fs::perms::others_exec);
-        json sizes = json::object();
-        for (const auto& [file, data] : files) {
-            set.write(work + "/" + file, data);
-            sizes[file] = data.size();
-        }
-        json manifest = {{"format", kFormat}, {"taken", now_utc()}, {"files", sizes}};
-        set.write(work + "/" + std::string(kManifest), manifest.dump(2) + "\n");
-    } catch (...) {
+    // A folder left unfinished is removed: the destructor of a constructor that throws never runs.
+    auto discard = [&] {
         std::error_code ec;
-        fs::remove_all(work, ec);
+        if (!work_.empty()) fs::remove_all(work_, ec);
+    };
+    try {
+        work_ = work_folder(folder_, left, names_);
+        for (const auto& [file, data] : files) write_over(set, work_ + "/" + file, data);
+        write_over(set, work_ + "/" + std::string(kManifest), manifest);
+    } catch (const fs::filesystem_error& e) {
+        discard();
+        throw BadInput("cannot write in " + folder_ + ": " + e.code().message());
+    } catch (...) {
+        discard();
         throw;
     }
-    work_ = work;
+}
+
+// The snapshot there holds the files already: they stay, and only a manifest that differs (the
+// time taken) is replaced. Its new copy is a work file, which the next save removes if this run
+// dies. A save writes its files out before its rename, so where the file system keeps order the
+// folder's flush alone makes the kept files durable, a save that died before its flush
+// included (see put_in_place); elsewhere each is flushed with the set.
+void PendingSnapshot::keep_in_place(const MachineFiles& files, const std::string& manifest,
+                                    DurableSet& set) {
+    const std::string at = target_ + "/" + std::string(kManifest);
+    const bool same_manifest = holds_bytes(at, manifest);
+    if (!same_manifest) manifest_ = set.write_temporary(folder_, kWorkManifest, manifest);
+    if (in_order_) return;
+    for (const auto& [file, data] : files) set.add_existing(target_ + "/" + file);
+    if (same_manifest) set.add_existing(at);
 }
 
 PendingSnapshot::~PendingSnapshot() {
     std::error_code ec;
-    if (!work_.empty()) fs::remove_all(work_, ec);  // unfinished, or the one it replaced
+    if (!work_.empty()) fs::remove_all(work_, ec);  // unfinished
+    if (!manifest_.empty()) ::unlink(manifest_.c_str());
 }
 
+// Every change to a snapshot ends with a rename in the folder of snapshots, after its files
+// were written out. Where the file system keeps order, that folder's flush commits the rename
+// with everything before it (a run that died before its flush included), so the snapshot's
+// files and folder need no flush of their own.
 void PendingSnapshot::put_in_place(DurableSet& set) {
-    if (!move_into_place(set, work_, target_)) work_.clear();
-    set.directory(target_);
+    if (!manifest_.empty())
+        set.rename(std::exchange(manifest_, {}), target_ + "/" + std::string(kManifest));
+    else if (!work_.empty())
+        move_into_place(set, std::exchange(work_, {}), target_);
+    if (in_order_)
+        for (const std::string& name : names_) set.leave(target_ + "/" + name);
+    else
+        set.directory(target_);
     set.directory(folder_);
     if (made_folder_) set.directory(machine_dir_);
 }

@@ -26,8 +26,9 @@ void save_snapshot(const std::string& machine_dir, std::string_view name,
 
 // A snapshot saved in steps, so that it reaches the disk with other writes: its files are
 // written into a set; once the set is written out, the snapshot is put in place and its
-// folders named for the set's flush. When it ends, an unfinished one is removed, and so is the
-// one it replaced (the new one is on disk by then, or the caller failed).
+// folders named for the set's flush. When it ends, an unfinished one is removed; the one it
+// replaced stays as the work folder the next save writes over. A snapshot of that name that
+// holds these files already keeps them, and gets only its new manifest.
 class PendingSnapshot {
   public:
     PendingSnapshot(const std::string& machine_dir, std::string_view name,
@@ -37,11 +38,18 @@ class PendingSnapshot {
     ~PendingSnapshot();
 
     void put_in_place(DurableSet& set);
+    // Whether put_in_place renames anything (a snapshot of these files may be there whole).
+    bool renames() const { return !work_.empty() || !manifest_.empty(); }
 
   private:
+    void keep_in_place(const MachineFiles& files, const std::string& manifest, DurableSet& set);
+
     std::string machine_dir_, folder_, target_;
-    std::string work_;  // the folder written, then the one it replaced; empty once gone
+    std::string work_;                // the folder written, until it is put in place
+    std::string manifest_;            // the new manifest of a snapshot kept in place, until renamed
+    std::vector<std::string> names_;  // its files, the manifest last
     bool made_folder_ = false;
+    bool in_order_ = false;  // the file system keeps the order of its writes
 };
 
 // The files of snapshot name, checked: BadInput for an unknown name, a snapshot of another

@@ -161,17 +161,27 @@ TEST_F(Snapshots, RestorePutsBackPropertiesAndBlobsAndLeavesOtherFiles) {
     EXPECT_EQ(ok({"get", "ec.latency", "pci.01:05.0"}).out, "7\n1002:5A62\n");
 }
 
+// The copy a snapshot replaced is kept as one work folder, which the next save writes over.
 TEST_F(Snapshots, SnapshotOfAnExistingNameReplacesItWhole) {
     ok({"snapshot", "s"});
-    ok({"poke", "0", "41"});
-    ok({"snapshot", "s"});
-    ok({"poke", "0", "42"});
+    for (const char* byte : {"41", "42", "43"}) {
+        ok({"poke", "0", byte});
+        ok({"snapshot", "s"});
+    }
+    ok({"poke", "0", "44"});
     ok({"restore", "s"});
-    EXPECT_EQ(file("area.bin")[0], 'A');
+    EXPECT_EQ(file("area.bin")[0], 'C');
     std::set<std::string> left;
-    for (const auto& e : fs::directory_iterator(machine_ + "/snapshots"))
-        left.insert(e.path().filename());
-    EXPECT_EQ(left, (std::set<std::string>{"s"}));  // no work folders left over
+    size_t work_folders = 0;
+    for (const auto& e : fs::directory_iterator(machine_ + "/snapshots")) {
+        const std::string name = e.path().filename();
+        if (name.starts_with(".~"))
+            ++work_folders;
+        else
+            left.insert(name);
+    }
+    EXPECT_EQ(left, (std::set<std::string>{"s"}));
+    EXPECT_EQ(work_folders, 1u);
 }
 
 TEST_F(Snapshots, ListNamesEverySnapshotWithTheTimeItWasTaken) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,29 +37,70 @@ class MachineDir : public testing::Test {
     void TearDown() override { fs::remove_all(root_); }
 
     std::string path(const std::string& name) const { return dir_ + "/" + name; }
-    std::string slurp(const std::string& name) const {
-        std::ifstream f(path(name), std::ios::binary);
-        std::stringstream s;
-        s << f.rdbuf();
-        return s.str();
+    static std::string contents(const std::string& file) {
+        std::ifstream f(file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(f), {}};
     }
+    std::string slurp(const std::string& name) const { return contents(path(name)); }
     void put(const std::string& name, const std::string& data) const {
         std::ofstream(path(name), std::ios::binary | std::ios::trunc) << data;
     }
-    // The durable steps change takes, with M for the machine's directory and * for the random
-    // part of a temporary name.
-    std::vector<std::string> durable_steps_of(const std::function<void()>& change) const {
-        static const std::regex temporary(R"((\.(machine\.json\.|model\.bin\.|~))\w{6})");
-        std::vector<std::string> steps;
-        observe_durable_steps([&](const std::string& step) {
-            std::string s = std::regex_replace(step, temporary, "$1*");
-            for (size_t at; (at = s.find(dir_)) != std::string::npos;)
-                s.replace(at, dir_.size(), "M");
-            steps.push_back(s);
+    // Saves the machine's files as snapshot s.
+    void save_s(MachineDirectory& m) const {
+        m.transact([&](const MachineFiles& files) {
+            save_snapshot(dir_, "s", files);
+            return std::nullopt;
         });
+    }
+    // Puts a link to a copy of the file in the file's place.
+    void link_to_copy(const std::string& name, const std::string& copy) const {
+        fs::copy(path(name), copy,
+                 fs::copy_options::overwrite_existing | fs::copy_options::recursive);
+        fs::remove_all(path(name));
+        fs::create_symlink(copy, path(name));
+    }
+    // Makes the snapshot in folder look taken long ago, its files as they were.
+    void backdate_manifest(const std::string& folder) const {
+        auto manifest = nlohmann::json::parse(slurp(folder + "/manifest.json"));
+        manifest["taken"] = "2000-01-01T00:00:00Z";
+        put(folder + "/manifest.json", manifest.dump(2) + "\n");
+    }
+    // A durable step as the tests name it: M for the machine's directory and * for the random
+    // part of a temporary name.
+    std::string named(const std::string& step) const {
+        static const std::regex temporary(
+            R"((\.(area\.bin\.|machine\.json\.|model\.bin\.|~manifest\.|~))\w{6})");
+        std::string s = std::regex_replace(step, temporary, "$1*");
+        for (size_t at; (at = s.find(dir_)) != std::string::npos;) s.replace(at, dir_.size(), "M");
+        return s;
+    }
+    // The durable steps change takes.
+    std::vector<std::string> durable_steps_of(const std::function<void()>& change) const {
+        std::vector<std::string> steps;
+        observe_durable_steps([&](const std::string& step) { steps.push_back(named(step)); });
         change();
         observe_durable_steps(nullptr);
         return steps;
+    }
+    // Runs change on the machine in a child process that dies once the step named is done.
+    void killed_after(const std::string& step,
+                      const std::function<void(MachineDirectory&)>& change) const {
+        const pid_t child = fork();
+        if (child == 0) {
+            auto m = MachineDirectory::open(dir_);
+            observe_durable_steps([&](const std::string& done) {
+                if (named(done) == step) _exit(0);
+            });
+            change(*m);
+            _exit(1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "never reached " << step;
+    }
+    ino_t inode(const std::string& name) const {
+        struct stat st {};
+        return ::lstat(path(name).c_str(), &st) == 0 ? st.st_ino : 0;
     }
 
     // Properties enough to take machine.json's text past one disk sector.
@@ -183,19 +225,29 @@ TEST_F(MachineDir, EveryChangeIsFlushedInOrderBeforeTheLockIsLetGo) {
          },
          {"write-out M/snapshots/.~*/area.bin", "write-out M/snapshots/.~*/machine.json",
           "write-out M/snapshots/.~*/manifest.json", "rename M/snapshots/.~* M/snapshots/s",
-          "fsync M/snapshots/s/area.bin", "fsync M/snapshots/s/machine.json",
-          "fsync M/snapshots/s/manifest.json", "fsync-dir M/snapshots/s", "fsync-dir M/snapshots",
-          "fsync-dir M", "unlock M"}},
-        {"made anew",
-         [&](MachineDirectory&) { MachineDirectory::create(dir_, "default"); },
-         {"write-out M/snapshots/.~*/area.bin", "write-out M/snapshots/.~*/machine.json",
-          "write-out M/snapshots/.~*/manifest.json", "write-out M/.restore/area.bin",
-          "write-out M/.restore/machine.json", "write-out M/.restore/commit",
-          "rename M/snapshots/.~* M/snapshots/origin", "rename M/.restore/area.bin M/area.bin",
-          "rename M/.restore/machine.json M/machine.json", "fsync M/snapshots/origin/area.bin",
-          "fsync M/snapshots/origin/machine.json", "fsync M/snapshots/origin/manifest.json",
-          "fsync M/area.bin", "fsync M/machine.json", "fsync-dir M/snapshots/origin",
           "fsync-dir M/snapshots", "fsync-dir M", "unlock M"}},
+        {"made anew over a machine that holds the profile's files",
+         [&](MachineDirectory&) { MachineDirectory::create(dir_, "default"); },
+         {"write-out M/area.bin", "write-out M/machine.json", "write-out M/snapshots/.~*/area.bin",
+          "write-out M/snapshots/.~*/machine.json", "write-out M/snapshots/.~*/manifest.json",
+          "rename M/snapshots/.~* M/snapshots/origin", "fsync-dir M/snapshots", "unlock M"}},
+        {"made anew again, an origin taken earlier",
+         [&](MachineDirectory&) {
+             backdate_manifest("snapshots/origin");
+             MachineDirectory::create(dir_, "default");
+         },
+         {"write-out M/area.bin", "write-out M/machine.json", "write-out M/snapshots/.~manifest.*",
+          "rename M/snapshots/.~manifest.* M/snapshots/origin/manifest.json",
+          "fsync-dir M/snapshots", "unlock M"}},
+        {"all files, one of them changed",
+         [&](MachineDirectory& m) {
+             m.write_area_byte(3, 0x41);
+             m.transact([&](const MachineFiles&) {
+                 return check_machine_files(profile_files("default"), dir_);
+             });
+         },
+         {"fdatasync M/area.bin", "unlock M", "write-out M/machine.json", "write-out M/area.bin",
+          "fsync M/machine.json", "fdatasync M/area.bin", "unlock M"}},
     };
     for (const Case& c : cases) {
         auto m = MachineDirectory::open(dir_);
@@ -390,21 +442,9 @@ TEST_F(MachineDir, KilledReplacementIsCompletedOnlyWhenItsFilesAreWhole) {
     for (const Case& c : cases) {
         const std::string what = std::string(c.step) + " " + (c.damaged ? c.damaged : "");
         MachineDirectory::create(dir_, "default");
-        const pid_t child = fork();
-        if (child == 0) {
-            auto m = MachineDirectory::open(dir_);
-            observe_durable_steps([&](const std::string& step) {
-                std::string s = step;
-                for (size_t at; (at = s.find(dir_)) != std::string::npos;)
-                    s.replace(at, dir_.size(), "M");
-                if (s == c.step) _exit(0);
-            });
-            m->transact([&](const MachineFiles&) { return check_machine_files(after, dir_); });
-            _exit(1);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << what;
+        killed_after(c.step, [&](MachineDirectory& m) {
+            m.transact([&](const MachineFiles&) { return check_machine_files(after, dir_); });
+        });
         if (c.damaged) fs::resize_file(path(".restore/") + c.damaged, 10);
 
         std::unique_ptr<MachineDirectory> m;
@@ -421,25 +461,227 @@ TEST_F(MachineDir, KilledReplacementIsCompletedOnlyWhenItsFilesAreWhole) {
 TEST_F(MachineDir, KilledReplacementKeepsAFileInPlaceOverItsDamagedStagedCopy) {
     MachineDirectory::create(dir_, "default");
     MachineFiles after = profile_files("layout-nv");
-    after["area.bin"] = slurp("area.bin");
-    const pid_t child = fork();
-    if (child == 0) {
-        auto m = MachineDirectory::open(dir_);
-        observe_durable_steps([&](const std::string& step) {
-            if (step == "write-out " + path(".restore/commit")) _exit(0);
-        });
-        m->transact([&](const MachineFiles&) { return check_machine_files(after, dir_); });
-        _exit(1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    after["area.bin"][0] = 'X';
+    killed_after("write-out M/.restore/commit", [&](MachineDirectory& m) {
+        m.transact([&](const MachineFiles&) { return check_machine_files(after, dir_); });
+    });
+    put("area.bin", after.at("area.bin"));
     fs::resize_file(path(".restore/area.bin"), 10);
 
     auto m = MachineDirectory::open(dir_);
     EXPECT_EQ(m->profile(), "layout-nv");
     EXPECT_EQ(slurp("area.bin"), after.at("area.bin"));
     EXPECT_FALSE(fs::exists(path(".restore")));
+}
+
+// A set that changes one file writes it alone: a file of one sector over itself in place, in one
+// write, a larger one by its rename. Killed between any two steps, the machine holds the old
+// file or the new, and the next open removes a temporary left.
+TEST_F(MachineDir, KilledSetOfOneChangedFileLeavesTheOldFileOrTheNew) {
+    struct Case {
+        std::string file, step;
+        bool replaced;
+    };
+    const std::vector<Case> cases = {
+        {"area.bin", "write-out M/area.bin", true},
+        {"model.bin", "write-out M/.model.bin.*", false},
+        {"model.bin", "rename M/.model.bin.* M/model.bin", true},
+    };
+    const uint8_t model[600] = {};
+    for (const Case& c : cases) {
+        const std::string what = c.file + " " + c.step;
+        MachineDirectory::create(dir_, "default");
+        MachineDirectory::open(dir_)->set_blob("model", model);
+        MachineFiles before;
+        MachineDirectory::open(dir_)->inspect([&](const MachineFiles& f) { before = f; });
+        MachineFiles after = before;
+        after[c.file][0] = 'X';
+        killed_after(c.step, [&](MachineDirectory& m) {
+            m.transact([&](const MachineFiles&) { return check_machine_files(after, dir_); });
+        });
+        MachineDirectory::open(dir_)->inspect(
+            [&](const MachineFiles& now) { EXPECT_EQ(now, c.replaced ? after : before) << what; });
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir_)) names.insert(e.path().filename());
+        EXPECT_EQ(names, (std::set<std::string>{"area.bin", "lock", "machine.json", "model.bin",
+                                                "snapshots"}))
+            << what;
+    }
+}
+
+// A machine file stays in place only when it is a regular file that holds the new bytes; one
+// that does not is written over in place, and a link is replaced, never written through.
+TEST_F(MachineDir, SetKeepsAMachineFileOnlyWhenItHoldsTheNewBytes) {
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::vector<std::string> steps;
+    };
+    const std::string copy = root_ + "/copy";
+    const std::vector<Case> cases = {
+        {"as made",
+         [] {},
+         {"write-out M/area.bin", "write-out M/machine.json", "fsync M/area.bin",
+          "fsync M/machine.json", "unlock M"}},
+        {"a byte changed",
+         [&] {
+             std::string area = slurp("area.bin");
+             area[0x20] ^= 1;
+             put("area.bin", area);
+         },
+         {"write-out M/machine.json", "write-out M/area.bin", "fsync M/machine.json",
+          "fdatasync M/area.bin", "unlock M"}},
+        {"a link to a copy",
+         [&] { link_to_copy("area.bin", copy); },
+         {"write-out M/machine.json", "write-out M/.area.bin.*", "rename M/.area.bin.* M/area.bin",
+          "fsync M/machine.json", "fsync M/area.bin", "fsync-dir M", "unlock M"}},
+    };
+    const MachineFiles files = profile_files("default");
+    for (const Case& c : cases) {
+        MachineDirectory::create(dir_, "default");
+        c.change();
+        auto m = MachineDirectory::open(dir_);
+        EXPECT_EQ(
+            durable_steps_of([&] {
+                m->transact([&](const MachineFiles&) { return check_machine_files(files, dir_); });
+            }),
+            c.steps)
+            << c.what;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path("area.bin")))) << c.what;
+        EXPECT_EQ(slurp("area.bin"), files.at("area.bin")) << c.what;
+    }
+    EXPECT_EQ(contents(copy), files.at("area.bin")) << "the link's target is left alone";
+}
+
+// A snapshot saved again keeps its files only when its folder, a folder and not a link, lists
+// exactly these files and holds each, a regular file, with the same bytes; otherwise it is
+// written anew, whole.
+TEST_F(MachineDir, SnapshotSavedAgainKeepsItsFilesOnlyWhenTheyHoldTheSameBytes) {
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool kept;
+    };
+    const std::vector<Case> cases = {
+        {"as saved", [] {}, true},
+        {"a byte of its area changed",
+         [&] {
+             std::string area = slurp("snapshots/s/area.bin");
+             area[7] ^= 1;
+             put("snapshots/s/area.bin", area);
+         },
+         false},
+        {"its area a link to a copy",
+         [&] { link_to_copy("snapshots/s/area.bin", root_ + "/area"); }, false},
+        {"a blob more listed",
+         [&] {
+             auto manifest = nlohmann::json::parse(slurp("snapshots/s/manifest.json"));
+             manifest["files"]["model.bin"] = 2;
+             put("snapshots/s/manifest.json", manifest.dump(2));
+             put("snapshots/s/model.bin", "ab");
+         },
+         false},
+        {"the folder a link to a copy", [&] { link_to_copy("snapshots/s", root_ + "/folder"); },
+         false},
+    };
+    auto save = [&] { save_s(*MachineDirectory::open(dir_)); };
+    for (const Case& c : cases) {
+        fs::remove_all(dir_);
+        save();
+        c.change();
+        const ino_t before = inode("snapshots/s/machine.json");
+        save();
+        EXPECT_EQ(inode("snapshots/s/machine.json") == before, c.kept) << c.what;
+        EXPECT_TRUE(fs::is_directory(fs::symlink_status(path("snapshots/s")))) << c.what;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path("snapshots/s/area.bin"))))
+            << c.what;
+        MachineDirectory::open(dir_)->inspect([&](const MachineFiles& files) {
+            EXPECT_EQ(snapshot_files(dir_, "s", files).files, files) << c.what;
+        });
+    }
+}
+
+// A save writes over the work folder an earlier one left, never through a link or a second
+// name in it, and leaves one work folder, a real one.
+TEST_F(MachineDir, SaveWritesOverALeftWorkFolderNeverThroughALink) {
+    auto save = [&] { save_s(*MachineDirectory::open(dir_)); };
+    save();
+    const std::string left = path("snapshots/.~aaaaaa"), outside = root_ + "/outside";
+    fs::create_directories(outside + "/dir");
+    std::ofstream(outside + "/area") << std::string(256, 'o');
+    std::ofstream(outside + "/machine.json") << std::string(512, 'o');
+    std::ofstream(outside + "/dir/kept") << "o";
+    fs::create_directories(left + "/manifest.json");
+    fs::create_symlink(outside + "/area", left + "/area.bin");
+    fs::create_hard_link(outside + "/machine.json", left + "/machine.json");
+    std::ofstream(left + "/stray") << "x";
+    fs::create_directory_symlink(outside + "/dir", path("snapshots/.~zzzzzz"));
+
+    MachineDirectory::open(dir_)->write_area_byte(0, 'Q');
+    save();
+    EXPECT_EQ(contents(outside + "/area"), std::string(256, 'o'));
+    EXPECT_EQ(contents(outside + "/machine.json"), std::string(512, 'o'));
+    EXPECT_TRUE(fs::exists(outside + "/dir/kept"));
+    MachineDirectory::open(dir_)->inspect([&](const MachineFiles& files) {
+        EXPECT_EQ(snapshot_files(dir_, "s", files).files, files);
+    });
+    std::vector<fs::file_status> work;
+    for (const auto& e : fs::directory_iterator(path("snapshots")))
+        if (e.path().filename() != "s") work.push_back(fs::symlink_status(e.path()));
+    ASSERT_EQ(work.size(), 1u);
+    EXPECT_TRUE(fs::is_directory(work[0]));
+}
+
+// A save that writes over the folder the last one replaced and is killed before its rename
+// leaves the snapshot as it was; after it, the new one. The next save finishes either way.
+TEST_F(MachineDir, KilledSaveOverALeftWorkFolderLeavesTheOldSnapshotOrTheNew) {
+    for (const auto& [step, renamed] : std::vector<std::pair<std::string, bool>>{
+             {"write-out M/snapshots/.~*/manifest.json", false},
+             {"rename M/snapshots/.~* M/snapshots/s", true}}) {
+        fs::remove_all(dir_);
+        for (const uint8_t byte : {'A', 'B'}) {
+            MachineDirectory::open(dir_)->write_area_byte(0, byte);
+            save_s(*MachineDirectory::open(dir_));  // the second leaves the first as work folder
+        }
+        MachineDirectory::open(dir_)->write_area_byte(0, 'C');
+        killed_after(step, [&](MachineDirectory& m) { save_s(m); });
+        EXPECT_EQ(slurp("snapshots/s/area.bin")[0], renamed ? 'C' : 'B') << step;
+        auto m = MachineDirectory::open(dir_);
+        m->inspect([&](const MachineFiles& files) {
+            EXPECT_EQ(snapshot_files(dir_, "s", files).files.at("machine.json"),
+                      files.at("machine.json"))
+                << step;
+        });
+        save_s(*m);
+        EXPECT_EQ(slurp("snapshots/s/area.bin")[0], 'C') << step;
+    }
+}
+
+// A snapshot saved again over the same files gets only its new manifest, by its rename:
+// killed before it, the snapshot keeps its old one, after it has the new, whole either way.
+// The next save removes the work file a killed one left.
+TEST_F(MachineDir, KilledSaveOfAnUnchangedSnapshotLeavesItsOldManifestOrTheNew) {
+    auto save = [&](MachineDirectory& m) { save_s(m); };
+    for (const auto& [step, renamed] : std::vector<std::pair<std::string, bool>>{
+             {"write-out M/snapshots/.~manifest.*", false},
+             {"rename M/snapshots/.~manifest.* M/snapshots/s/manifest.json", true}}) {
+        save(*MachineDirectory::open(dir_));
+        backdate_manifest("snapshots/s");
+        const ino_t area = inode("snapshots/s/area.bin");
+        killed_after(step, save);
+        const auto manifest = nlohmann::json::parse(slurp("snapshots/s/manifest.json"));
+        EXPECT_EQ(manifest["taken"] == "2000-01-01T00:00:00Z", !renamed) << step;
+        EXPECT_EQ(inode("snapshots/s/area.bin"), area) << step;
+        auto m = MachineDirectory::open(dir_);
+        m->inspect([&](const MachineFiles& files) {
+            EXPECT_EQ(snapshot_files(dir_, "s", files).files, files) << step;
+        });
+        save(*m);
+        std::set<std::string> left;
+        for (const auto& e : fs::directory_iterator(path("snapshots")))
+            left.insert(e.path().filename());
+        EXPECT_EQ(left, std::set<std::string>{"s"}) << step;
+    }
 }
 
 // A writer killed between writing its temporary file and renaming it leaves the file behind;
