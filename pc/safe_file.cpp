@@ -176,16 +176,18 @@ bool FileReplacement::write(std::span<const uint8_t> bytes) {
 
 bool FileReplacement::commit() {
     if (fd_ < 0) return false;
-    if (failed_ || !write_out(fd_) || ::rename(temp_.c_str(), path_.c_str()) != 0) {
+    const bool in_order = writes_out_in_order(fd_);
+    if (failed_ || !write_out(fd_, in_order) || ::rename(temp_.c_str(), path_.c_str()) != 0) {
         discard();
         return false;
     }
     temp_.clear();
-    // The rename is made: the file's flush commits it, and the directory's then finds it done.
+    // The rename is made: where the file system keeps order, the file's flush commits it with
+    // everything before it, so the directory needs no flush of its own.
     int reason = ::fsync(fd_) == 0 ? 0 : errno;
     if (::close(fd_) != 0 && reason == 0) reason = errno;
     fd_ = -1;
-    sync_directory(directory_of(path_));
+    if (!in_order) sync_directory(directory_of(path_));
     errno = reason;
     return reason == 0;
 }

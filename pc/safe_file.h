@@ -4,8 +4,8 @@
 // and never writes through a symlink or into a device.
 //
 // A replacement costs one journal commit: the temporary's bytes are written out before the
-// rename, and the file and then its directory are flushed after it. The first flush commits
-// the rename with everything before it; the second finds its change committed. A crash before
+// rename, and the file is flushed after it, which commits the rename with everything before it
+// (its directory is flushed too where the file system keeps no such order). A crash before
 // that commit leaves the old file, one after it the new one whole, because a journal commits
 // metadata in order and the bytes were on the disk before the rename was made.
 #pragma once
