@@ -3,7 +3,6 @@
 #include <sys/mman.h>
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -49,24 +48,10 @@ Memory::Memory() : bytes_(zeroed_pages()), heap_end_(kHeapEnd) {
     map_to_zero_page(bytes_.get() + kRomBase, kMemorySize - kRomBase);
 }
 
-// A run backs few of the 256 pages: those in memory are cleared in place, and every run of
-// the others is given back whole, since a page swapped out still holds what was written to it
-// though mincore does not count it. Pages that were written to ROM stay marked: load_rom
-// copies them whole next time. The ROM range's zero-page mappings count as in memory: the
-// first reset gives them pages of their own, which later runs reuse without a fault.
+// A run writes few of the 256 pages: only those are cleared, in place, and keep their pages
+// for the next run (giving them back would cost a fault each time they are written again).
 void Memory::reset() {
-    std::array<unsigned char, kMemorySize / kPageSize> backed;
-    if (::mincore(bytes_.get(), kMemorySize, backed.data()) != 0) backed.fill(1);
-    for (size_t page = 0; page < backed.size();) {
-        size_t end = page + 1;
-        while (end < backed.size() && (backed[end] & 1) == (backed[page] & 1)) ++end;
-        if (backed[page] & 1)
-            std::memset(bytes_.get() + page * kPageSize, 0, (end - page) * kPageSize);
-        else
-            zero(static_cast<uint32_t>(page * kPageSize),
-                 static_cast<uint32_t>((end - page) * kPageSize));
-        page = end;
-    }
+    zero(0, kMemorySize);
     rom_layout_ = nullptr;
     used_.clear();
     heap_end_ = kHeapEnd;
@@ -105,21 +90,26 @@ void Memory::write(uint32_t linear, std::span<const uint8_t> in) {
     for (size_t i = 0; i < in.size();) {
         const uint32_t at = (linear + static_cast<uint32_t>(i)) % kMemorySize;
         const size_t n = std::min<size_t>(in.size() - i, kMemorySize - at);
-        if (at < kRomBase)
-            std::memcpy(bytes_.get() + at, in.data() + i, std::min<size_t>(n, kRomBase - at));
+        if (at < kRomBase) {
+            const size_t below_rom = std::min<size_t>(n, kRomBase - at);
+            std::memcpy(bytes_.get() + at, in.data() + i, below_rom);
+            mark_written(at, below_rom);
+        }
         i += n;
     }
 }
 
 std::span<uint8_t> Memory::view(FarPtr p, size_t n) {
+    const std::span<const uint8_t> bytes = std::as_const(*this).view(p, n);
+    mark_written(p.linear(), n);
+    return {const_cast<uint8_t*>(bytes.data()), n};
+}
+
+std::span<const uint8_t> Memory::view(FarPtr p, size_t n) const {
     const uint32_t at = p.linear();
     if (n > kMemorySize - at) throw std::out_of_range("memory view wraps past 1 MiB");
     if (at + n > kRomBase) lay_out_rom();
     return {bytes_.get() + at, n};
-}
-
-std::span<const uint8_t> Memory::view(FarPtr p, size_t n) const {
-    return const_cast<Memory*>(this)->view(p, n);
 }
 
 void Memory::load_rom(uint32_t linear, std::span<const uint8_t> bytes) {
@@ -131,9 +121,9 @@ void Memory::load_rom(uint32_t linear, std::span<const uint8_t> bytes) {
     for (size_t i = 0; i < bytes.size();) {
         const uint32_t at = linear + static_cast<uint32_t>(i);
         const size_t n = std::min<size_t>(bytes.size() - i, kPageSize - at % kPageSize);
-        if (rom_pages_[at / kPageSize] || std::memcmp(bytes.data() + i, kZeros, n) != 0) {
+        if (written_[at / kPageSize] || std::memcmp(bytes.data() + i, kZeros, n) != 0) {
             std::memcpy(bytes_.get() + at, bytes.data() + i, n);
-            rom_pages_[at / kPageSize] = true;
+            written_[at / kPageSize] = true;
         }
         i += n;
     }
@@ -144,20 +134,23 @@ void Memory::run_rom_layout() {
     layout(*this);
 }
 
-// A page never touched is the kernel's zero page and stays so: zero-filling it would fault in
-// a page of its own.
+void Memory::mark_written(uint32_t at, size_t n) {
+    if (n == 0) return;
+    const size_t last = (at + n - 1) / kPageSize;
+    for (size_t page = at / kPageSize; page <= last; ++page) written_[page] = true;
+}
+
+// A page never written is the kernel's zero page, or one cleared already, and stays so: only
+// written pages are filled, and those filled whole count as clear again.
 void Memory::zero(uint32_t at, uint32_t n) {
-    const uint32_t first_page = (at + kPageSize - 1) / kPageSize * kPageSize;
-    const uint32_t end_page = (at + n) / kPageSize * kPageSize;
-    if (first_page >= end_page) {
-        std::memset(bytes_.get() + at, 0, n);
-        return;
+    const uint32_t end = at + n;
+    for (uint32_t page = at / kPageSize; page * kPageSize < end; ++page) {
+        if (!written_[page]) continue;
+        const uint32_t from = std::max(at, page * kPageSize);
+        const uint32_t to = std::min(end, (page + 1) * kPageSize);
+        std::memset(bytes_.get() + from, 0, to - from);
+        if (to - from == kPageSize) written_[page] = false;
     }
-    std::memset(bytes_.get() + at, 0, first_page - at);
-    std::memset(bytes_.get() + end_page, 0, at + n - end_page);
-    // A private anonymous page given back reads as zeros from then on.
-    if (::madvise(bytes_.get() + first_page, end_page - first_page, MADV_DONTNEED) != 0)
-        std::memset(bytes_.get() + first_page, 0, end_page - first_page);
 }
 
 // First fit over the blocks in use, which are kept in address order.

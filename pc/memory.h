@@ -28,7 +28,8 @@ struct FarPtr {
 };
 
 // The address space is mapped from zeroed pages the kernel gives on first touch, so a run
-// pays only for the pages it uses.
+// pays only for the pages it uses. Every way of writing marks the pages it reaches, so that a
+// reset or a new block clears only pages written since they were last cleared.
 class Memory {
   public:
     // What lays the ROM out with load_rom when a program first looks into the ROM range.
@@ -51,7 +52,9 @@ class Memory {
     // Writes into the ROM range are ignored, as on a machine whose ROM is not shadowed.
     void write8(uint32_t linear, uint8_t v) {
         const uint32_t at = linear % kMemorySize;
-        if (at < kRomBase) bytes_.get()[at] = v;
+        if (at >= kRomBase) return;
+        bytes_.get()[at] = v;
+        written_[at / kPageSize] = true;
     }
     void write16(uint32_t linear, uint16_t v);
     void write32(uint32_t linear, uint32_t v);
@@ -59,7 +62,8 @@ class Memory {
     void read(uint32_t linear, std::span<uint8_t> out) const;
     void write(uint32_t linear, std::span<const uint8_t> in);
 
-    // Direct view of n bytes from a far pointer; the range must not wrap past 1 MiB.
+    // Direct view of n bytes from a far pointer; the range must not wrap past 1 MiB. The
+    // writable view counts as a write of all its pages.
     std::span<uint8_t> view(FarPtr p, size_t n);
     std::span<const uint8_t> view(FarPtr p, size_t n) const;
 
@@ -86,18 +90,20 @@ class Memory {
         void operator()(uint8_t* p) const;
     };
     static constexpr uint32_t kPageSize = 4096;
+    static constexpr uint32_t kPages = kMemorySize / kPageSize;
     // Runs the deferred layout once, from a read too: it writes only what the ROM already
     // holds as far as a program can tell.
     void lay_out_rom() const {
         if (rom_layout_) const_cast<Memory*>(this)->run_rom_layout();
     }
     void run_rom_layout();
-    // Zeroes [at, at + n) below the ROM, handing whole pages back to the kernel.
+    void mark_written(uint32_t at, size_t n);
+    // Zeroes the written pages' part of [at, at + n); the others hold zeros already.
     void zero(uint32_t at, uint32_t n);
 
     std::unique_ptr<uint8_t, Unmap> bytes_;
     RomLayout rom_layout_;
-    std::bitset<kMemorySize / kPageSize> rom_pages_;  // pages load_rom wrote
+    std::bitset<kPages> written_;  // pages written since they were last zeroed
     std::vector<Block> used_;
     uint32_t heap_end_;
 };

@@ -180,15 +180,19 @@ TEST(Memory, ALoadIntoTheRomComesAfterTheDeferredLayout) {
     EXPECT_EQ(replaced.layouts, 0);
 }
 
-// A reset memory is indistinguishable from a new one: what a run wrote anywhere (low memory,
-// a block, the ROM, the last byte) reads as zero, the heap is whole and unlimited again, and
-// a ROM layout the run left pending never comes.
+// A reset memory is indistinguishable from a new one: what a run wrote anywhere, by any way
+// of writing (low memory, a block, a view, a range across pages, the ROM, the last byte),
+// reads as zero, the heap is whole and unlimited again, and a ROM layout the run left
+// pending never comes.
 TEST(Memory, ResetForgetsEverythingARunLeft) {
     Memory m;
     const std::array<uint8_t, 3> rom = {1, 2, 3};
     m.load_rom(0xF8000, rom);
     m.write8(0x400, 0x11);
     m.write32(0x9FFFC, 0x22334455);
+    m.write16(0x3FFF, 0x7788);
+    m.write(0x6FFE, rom);
+    m.view(FarPtr{0x8000, 0x0FFF}, 2)[1] = 0x99;
     m.limit_heap(0x20000);
     const FarPtr block = m.alloc(0x100);
     m.write8(block.linear() + 0xFF, 0x66);
@@ -200,8 +204,8 @@ TEST(Memory, ResetForgetsEverythingARunLeft) {
     });
 
     m.reset();
-    for (uint32_t at :
-         {0x400u, 0x9FFFCu, 0x9FFFFu, block.linear() + 0xFF, 0xF8000u, 0xF8002u, 0xFFFFFu})
+    for (uint32_t at : {0x400u, 0x9FFFCu, 0x9FFFFu, 0x3FFFu, 0x4000u, 0x6FFEu, 0x7000u, 0x81000u,
+                        block.linear() + 0xFF, 0xF8000u, 0xF8002u, 0xFFFFFu})
         EXPECT_EQ(m.read8(at), 0) << std::hex << at;
     EXPECT_EQ(m.read8(0xF0000), 0);
     EXPECT_FALSE(laid_out);
