@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -24,5 +25,7 @@ struct KeyScript {
 
 // Throws BadInput naming the token that is not a key.
 KeyScript parse_key_script(std::string_view script);
+// The same without the message: nullopt where parse_key_script throws.
+std::optional<KeyScript> parse_valid_key_script(std::string_view script);
 
 }  // namespace vnotebook

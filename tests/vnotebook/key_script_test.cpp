@@ -34,6 +34,10 @@ TEST_P(KeyScriptTokens, GiveTheBiosCodes) {
     KeyScript s = parse_key_script(GetParam().script);
     EXPECT_EQ(s.type_ahead, GetParam().type_ahead);
     EXPECT_EQ(s.keys, GetParam().keys);
+    const auto valid = parse_valid_key_script(GetParam().script);
+    ASSERT_TRUE(valid);
+    EXPECT_EQ(valid->type_ahead, GetParam().type_ahead);
+    EXPECT_EQ(valid->keys, GetParam().keys);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -72,6 +76,7 @@ struct BadCase {
 class KeyScriptErrors : public testing::TestWithParam<BadCase> {};
 
 TEST_P(KeyScriptErrors, NameTheToken) {
+    EXPECT_FALSE(parse_valid_key_script(GetParam().script));
     try {
         parse_key_script(GetParam().script);
         FAIL() << "accepted " << GetParam().script;
