@@ -9,7 +9,7 @@ namespace vnotebook {
 ScriptHost::ScriptHost(KeyScript script, HostStreams streams, pc::TextOut* console,
                        ConsoleForm form)
     : type_ahead_(std::move(script.type_ahead)),
-      keys_(script.keys.begin(), script.keys.end()),
+      keys_(std::move(script.keys)),
       streams_(streams),
       console_(console),
       form_(form) {}
@@ -19,10 +19,8 @@ std::vector<uint16_t> ScriptHost::type_ahead() {
 }
 
 std::optional<uint16_t> ScriptHost::wait_key(const pc::Screen&) {
-    if (keys_.empty()) return std::nullopt;
-    const uint16_t key = keys_.front();
-    keys_.pop_front();
-    return key;
+    if (next_key_ == keys_.size()) return std::nullopt;
+    return keys_[next_key_++];
 }
 
 // The screen's text is UTF-8, as a screen transcript is, so a captured listing is text to

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -43,7 +42,8 @@ class ScriptHost final : public pc::Host {
 
   private:
     std::vector<uint16_t> type_ahead_;
-    std::deque<uint16_t> keys_;
+    std::vector<uint16_t> keys_;  // handed over from the front, next_key_ the next one
+    size_t next_key_ = 0;
     HostStreams streams_;
     pc::TextOut* console_;
     ConsoleForm form_;
