@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -92,12 +93,17 @@ const ScratchDirectory& scratch() {
     return dir;
 }
 
-vnotebook::KeyScript script_or_none(const std::string& keys) {
-    try {
-        return vnotebook::parse_key_script(keys);
-    } catch (const vnotebook::BadInput&) {
-        return {};
+// The keys of a script text, none for a refused one. The last text's are kept: a target may
+// run one input's script once for each tool or edition it drives. They start as those of the
+// empty text, which has none.
+const vnotebook::KeyScript& keys_of(const std::string& text) {
+    static std::string last_text;
+    static vnotebook::KeyScript last;
+    if (text != last_text) {
+        last = vnotebook::parse_valid_key_script(text).value_or(vnotebook::KeyScript{});
+        last_text = text;
     }
+    return last;
 }
 
 // Works in the scratch directory for its lifetime: the fuzzer itself reads its corpus by
@@ -118,17 +124,21 @@ pc::Memory& memory() {
 
 using PropertyMap = std::map<std::string, std::string>;
 
-// A built-in profile as every run starts from it, read once per process.
+class ProfileMachine;
+
+// A built-in profile as every run starts from it, read once per process, and the machines of
+// it given back, as new again.
 struct Profile {
     vnotebook::MachineImage image;
     PropertyMap properties;  // the image's, as Machine::properties() answers them
+    std::vector<std::unique_ptr<ProfileMachine>> spare;
 };
 
-const Profile& profile(std::string_view name) {
+Profile& profile(std::string_view name) {
     static std::map<std::string, Profile, std::less<>> profiles;
     auto it = profiles.find(name);
     if (it == profiles.end()) {
-        Profile p{vnotebook::profile_image(name), {}};
+        Profile p{vnotebook::profile_image(name), {}, {}};
         p.properties = p.image.properties.all();
         it = profiles.emplace(std::string(name), std::move(p)).first;
     }
@@ -139,11 +149,17 @@ const Profile& profile(std::string_view name) {
 // profile's own until one is set, then the machine's, read again at the first question after
 // each change. Every run makes a board from the whole map and the firmware asks for single
 // properties many times a run; reading them from the machine each time was a large part of
-// a short run.
+// a short run. Given back, it is made as new by undoing what it was told (a new machine's
+// copy of the profile cost more than most runs); only a machine whose properties were set
+// is made anew.
 class ProfileMachine final : public vnotebook::Machine {
   public:
-    explicit ProfileMachine(const Profile& profile)
-        : machine_(vnotebook::Machine::in_memory(profile.image)), profile_(&profile.properties) {}
+    explicit ProfileMachine(Profile& profile)
+        : origin_(profile),
+          machine_(vnotebook::Machine::in_memory(profile.image)),
+          profile_(&profile.properties) {}
+
+    Profile& origin() const { return origin_; }
 
     // The properties as properties() answers them, without a copy. The map stays where it
     // is while the machine lives; a change fills it again at the next question.
@@ -156,9 +172,22 @@ class ProfileMachine final : public vnotebook::Machine {
         return read_properties_;
     }
 
+    // A blob never stored reads as one stored empty, which keeps the storage of the bytes.
+    void make_as_new() {
+        if (!profile_) {
+            machine_ = vnotebook::Machine::in_memory(origin_.image);
+            profile_ = &origin_.properties;
+            blobs_stored_.clear();
+        }
+        for (const std::string& name : blobs_stored_) machine_->set_blob(name, {});
+        if (area_written_) machine_->write_area(0, origin_.image.area);
+        area_written_ = false;
+    }
+
     vnotebook::Area area() const override { return machine_->area(); }
     uint8_t area_byte(uint8_t offset) const override { return machine_->area_byte(offset); }
     void write_area(uint8_t offset, std::span<const uint8_t> bytes) override {
+        area_written_ = true;
         machine_->write_area(offset, bytes);
     }
     // A key the map does not hold (a family's, or a name spelt otherwise) is the machine's
@@ -183,6 +212,8 @@ class ProfileMachine final : public vnotebook::Machine {
     }
     void set_blob(std::string_view name, std::span<const uint8_t> bytes) override {
         machine_->set_blob(name, bytes);
+        if (std::find(blobs_stored_.begin(), blobs_stored_.end(), name) == blobs_stored_.end())
+            blobs_stored_.emplace_back(name);
     }
 
   private:
@@ -191,10 +222,13 @@ class ProfileMachine final : public vnotebook::Machine {
         read_ = false;
     }
 
+    Profile& origin_;
     std::unique_ptr<vnotebook::Machine> machine_;
     const PropertyMap* profile_;  // null once a property was set
     mutable PropertyMap read_properties_;
     mutable bool read_ = false;
+    bool area_written_ = false;
+    std::vector<std::string> blobs_stored_;
 };
 
 // The machine's properties when the harness already holds them, else null.
@@ -205,8 +239,18 @@ const PropertyMap* held_properties(const vnotebook::Machine& machine) {
 
 }  // namespace
 
-std::unique_ptr<vnotebook::Machine> machine(std::string_view name) {
-    return std::make_unique<ProfileMachine>(profile(name));
+void GiveBack::operator()(vnotebook::Machine* given) const {
+    auto machine = std::unique_ptr<ProfileMachine>(static_cast<ProfileMachine*>(given));
+    machine->make_as_new();
+    machine->origin().spare.push_back(std::move(machine));
+}
+
+HeldMachine machine(std::string_view name) {
+    Profile& p = profile(name);
+    if (p.spare.empty()) return HeldMachine(new ProfileMachine(p));
+    HeldMachine held(p.spare.back().release());
+    p.spare.pop_back();
+    return held;
 }
 
 std::string scratch_path(const std::string& name) {
@@ -330,8 +374,8 @@ Outcome run(vnotebook::Machine& machine, pc::ProgramEntry entry, std::string_vie
         const PropertyMap* held = held_properties(machine);
         const PropertyMap read = held ? PropertyMap{} : machine.properties();
         vnotebook::Board board(machine, nullptr, held ? *held : read);
-        vnotebook::ScriptHost host(plan.script ? *plan.script : script_or_none(plan.keys),
-                                   {in, out, err}, &console);
+        vnotebook::ScriptHost host(plan.script ? *plan.script : keys_of(plan.keys), {in, out, err},
+                                   &console);
         pc::Pc pc(board, host, memory());
         if (plan.prepare_memory) plan.prepare_memory(pc.memory());
         outcome.status = pc::run_program(pc, entry, static_cast<int>(words.size()), argv.data());

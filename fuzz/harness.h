@@ -42,8 +42,15 @@ struct RunPlan {
     bool properties = false;  // the outcome carries the machine's properties before and after
 };
 
-// A fresh in-memory machine of a built-in profile; the profile is read once per process.
-std::unique_ptr<vnotebook::Machine> machine(std::string_view profile = "default");
+// Hands a machine of machine() back to the harness, which keeps it for a later call.
+struct GiveBack {
+    void operator()(vnotebook::Machine* machine) const;
+};
+using HeldMachine = std::unique_ptr<vnotebook::Machine, GiveBack>;
+
+// An in-memory machine of a built-in profile, as a new one would be; the profile is read once
+// per process. The machine may be one given back before, made as new again.
+HeldMachine machine(std::string_view profile = "default");
 
 // Runs entry on machine with the scratch directory as its working directory (which is not
 // emptied: the caller puts the run's files there first, after fresh_directory()), and goes

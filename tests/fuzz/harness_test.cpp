@@ -12,6 +12,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -50,6 +51,41 @@ TEST(Harness, ARunFindsNothingOfTheRunsBeforeIt) {
         EXPECT_NE(o.console, alone.console);  // the scribbles themselves are seen
     }
     EXPECT_EQ(fuzz::run(*fuzz::machine(), snoop, "snoop", {}).console, alone.console);
+}
+
+// A machine given back is kept for a later machine() call: whatever it was told, the one
+// handed out next holds the profile's area, properties and no blob, as a new machine does.
+TEST(Harness, AMachineGivenBackComesBackAsNew) {
+    using Change = void (*)(vnotebook::Machine&);
+    const struct {
+        const char* name;
+        Change change;
+    } cases[] = {
+        {"area", [](vnotebook::Machine& m) { m.write_area_byte(0x10, 0xEE); }},
+        {"blob",
+         [](vnotebook::Machine& m) { m.set_blob("model", std::vector<uint8_t>(300, 0x5A)); }},
+        {"property", [](vnotebook::Machine& m) { m.set("pci.00:00.0", "1234:5678"); }},
+        {"all three",
+         [](vnotebook::Machine& m) {
+             m.set_blob("model", std::vector<uint8_t>(3, 1));
+             m.set_all({{"pci.00:00.0", "1234:5678"}});
+             m.write_area(0, std::vector<uint8_t>(256, 0x42));
+         }},
+    };
+    const auto fresh = vnotebook::Machine::in_memory();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto changed = fuzz::machine();
+        const vnotebook::Machine* given = changed.get();
+        c.change(*changed);
+        changed.reset();
+        const auto again = fuzz::machine();
+        ASSERT_EQ(again.get(), given);  // the same machine, handed out again
+        EXPECT_EQ(again->area(), fresh->area());
+        EXPECT_EQ(again->properties(), fresh->properties());
+        EXPECT_EQ(again->get("pci.00:00.0"), fresh->get("pci.00:00.0"));
+        EXPECT_TRUE(again->blob("model").empty());
+    }
 }
 
 namespace fs = std::filesystem;
