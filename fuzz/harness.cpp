@@ -368,7 +368,10 @@ Outcome run(vnotebook::Machine& machine, pc::ProgramEntry entry, std::string_vie
     outcome.before = machine.area();
     if (plan.properties) outcome.properties_before = machine.properties();
     pc::StringIn in(plan.input);
-    pc::StringOut out, err, console;
+    // The streams' storage is kept from run to run: a menu's text grows the console to
+    // kilobytes, a reallocation and a copy at each doubling, every run.
+    static pc::StringOut out, err, console;
+    for (pc::StringOut* stream : {&out, &err, &console}) stream->clear();
     {
         InScratchDirectory cwd;
         const PropertyMap* held = held_properties(machine);

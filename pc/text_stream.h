@@ -116,6 +116,8 @@ class StringOut final : public TextOut {
     void write(std::string_view text) override { text_ += text; }
     bool flush() override { return true; }
     const std::string& str() const { return text_; }
+    // Empty again, the storage kept for what comes next.
+    void clear() { text_.clear(); }
 
   private:
     std::string text_;
