@@ -98,9 +98,9 @@ Pc::Pc(Hardware& hardware, Host& host, Memory* borrowed)
     : hardware_(hardware),
       host_(host),
       own_memory_(borrowed ? nullptr : std::make_unique<Memory>()),
-      memory_(borrowed ? *borrowed : *own_memory_) {
+      memory_(borrowed ? *borrowed : *own_memory_),
+      key_buffer_(host_.type_ahead()) {
     hardware_.attach(memory_);
-    for (uint16_t key : host_.type_ahead()) key_buffer_.push_back(key);
 }
 
 uint8_t Pc::inb(uint16_t port) {
@@ -206,7 +206,7 @@ void Pc::keyboard(Regs& r) {
         case 0x11:
             r.zero = !key_ready();
             if (!r.zero) {
-                const uint16_t key = key_buffer_.front();
+                const uint16_t key = key_buffer_[next_buffered_];
                 r.a.set_x(r.a.h() == 0x01 ? as_standard_key(key) : key);
             }
             break;
@@ -319,7 +319,7 @@ uint16_t Pc::read_key() {
 }
 
 bool Pc::key_ready() {
-    return !key_buffer_.empty() || fill_from_host();
+    return !buffer_empty() || fill_from_host();
 }
 
 void Pc::clrscr() {
@@ -354,16 +354,21 @@ void Pc::enter_screen_mode() {
 }
 
 uint16_t Pc::next_key() {
-    if (key_buffer_.empty()) {
-        const std::optional<uint16_t> key = host_.wait_key(screen_);
-        if (!key) {
-            host_.err() << "vnotebook: no more keys\n";
-            exit(kNoMoreKeysStatus);
-        }
-        key_buffer_.push_back(*key);
+    if (!buffer_empty()) return take_buffered_key();
+    const std::optional<uint16_t> key = host_.wait_key(screen_);
+    if (!key) {
+        host_.err() << "vnotebook: no more keys\n";
+        exit(kNoMoreKeysStatus);
     }
-    const uint16_t key = key_buffer_.front();
-    key_buffer_.pop_front();
+    return *key;
+}
+
+uint16_t Pc::take_buffered_key() {
+    const uint16_t key = key_buffer_[next_buffered_++];
+    if (buffer_empty()) {
+        key_buffer_.clear();
+        next_buffered_ = 0;
+    }
     return key;
 }
 

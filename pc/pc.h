@@ -5,9 +5,9 @@
 
 #include <cstdarg>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "pc/hardware.h"
 #include "pc/memory.h"
@@ -90,13 +90,18 @@ class Pc {
     void enter_screen_mode();
     uint16_t next_key();
     bool fill_from_host();
+    bool buffer_empty() const { return next_buffered_ == key_buffer_.size(); }
+    uint16_t take_buffered_key();
 
     Hardware& hardware_;
     Host& host_;
     std::unique_ptr<Memory> own_memory_;
     Memory& memory_;
     Screen screen_;
-    std::deque<uint16_t> key_buffer_;
+    // Keys typed and not read yet, from key_buffer_[next_buffered_] on; a vector emptied
+    // whole once its last key is read (a deque costs two allocations a run, made or not).
+    std::vector<uint16_t> key_buffer_;
+    size_t next_buffered_ = 0;
     int pending_scan_ = -1;  // second half of an extended key read through DOS
     bool interrupts_ = true;
     bool screen_mode_ = false;
