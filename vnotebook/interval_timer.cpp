@@ -42,17 +42,46 @@ uint8_t IntervalTimer::read_at(uint16_t port, uint64_t now) {
     return static_cast<uint8_t>(high ? count >> 8 : count);
 }
 
+// Before each pair, the pairs sure to fail are passed over at once: a pause of 100 ticks is
+// some 25,000 pairs, nearly all of them read while the count is far above the low point.
 uint64_t IntervalTimer::await_count(uint16_t port, uint16_t at_most, uint32_t times,
                                     uint64_t step) {
     uint64_t t = clock_.now();
+    bool pair_begins = true;
     pc::read_count_pairs(
         [&] {
+            if (pair_begins) t += 2 * step * pairs_above(port, at_most, t, step);
+            pair_begins = !pair_begins;
             const uint8_t v = read_at(port, t);
             t += step;
             return v;
         },
         at_most, times);
     return t - clock_.now();
+}
+
+// A pair read from channel 2 low byte first is above at_most wherever its high byte, read
+// second, is above at_most's: while the count read second stays at or over limit. The count
+// falls by two a clock through each half of the period, to under 4 at its end; limit is at
+// least 100h, so it drops below limit within the half it is in.
+uint64_t IntervalTimer::pairs_above(uint16_t port, uint16_t at_most, uint64_t t,
+                                    uint64_t step) const {
+    const uint32_t limit = ((uint32_t{at_most} >> 8) + 1) << 8;
+    if (port != pc::ports::kTimerChannel2 || s_.read_high || !counting() || s_.reload > 0xFFFF ||
+        limit > 0xFFFF || step == 0)
+        return 0;
+    const uint64_t second = t + step;
+    const uint64_t clocks = (second - s_.started) * kInputHz / 1'000'000;
+    const uint32_t n = s_.reload;
+    const uint32_t first_half = (n + 1) / 2;
+    const auto at = static_cast<uint32_t>(clocks % n);
+    const bool high = at < first_half;
+    const uint32_t into = high ? at : at - first_half;            // the count is n - 2 * into
+    const uint32_t below = n >= limit ? (n - limit) / 2 + 1 : 0;  // the first into under limit
+    if (into >= below) return 0;
+    const uint64_t until = clocks - into + below;
+    const uint64_t reached = s_.started + (until * 1'000'000 + kInputHz - 1) / kInputHz;
+    return (reached - second + 2 * step - 1) / (2 * step);
 }
 
 void IntervalTimer::write8(uint16_t port, uint8_t value) {

@@ -59,6 +59,8 @@ class IntervalTimer final : public Device {
     Phase phase() const { return phase_at(clock_.now()); }
     Phase phase_at(uint64_t now) const;
     uint8_t read_at(uint16_t port, uint64_t now);
+    // How many pairs of await_count from t on are sure to be above at_most.
+    uint64_t pairs_above(uint16_t port, uint16_t at_most, uint64_t t, uint64_t step) const;
     void write_control(uint8_t value);
     void write_reload(uint8_t byte);
     void write_system_control(uint8_t value);

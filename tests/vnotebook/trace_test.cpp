@@ -117,6 +117,11 @@ TEST(Trace, CountWaitIsThoseReads) {
         {"a fast count", 0x0010, false, pc::ports::kTimerChannel2, 3, 25},
         {"pairs begun on a high byte", 0x04A9, true, pc::ports::kTimerChannel2, 0x0100, 9},
         {"the system control port", 0x04A9, false, pc::ports::kSystemControl, 0x0121, 40},
+        {"a slow count under a two-byte bound", 0xFFFF, false, pc::ports::kTimerChannel2, 0x01FF,
+         5},
+        {"an odd reload", 0x0FFF, false, pc::ports::kTimerChannel2, 0x0080, 30},
+        {"a bound over every count", 0x0100, false, pc::ports::kTimerChannel2, 0x01FF, 20},
+        {"a bound whose high byte is FFh", 0x9000, false, pc::ports::kTimerChannel2, 0xFF00, 12},
         {"a port no device claims", 0, false, pc::ports::kDelay, 0xFFFF, 6},
         {"none at all", 0x04A9, false, pc::ports::kTimerChannel2, 7, 0},
     };
