@@ -287,27 +287,31 @@ bool write_file(const std::string& name, std::string_view bytes) {
 enum class Kind { directory, file, other };
 using Tree = std::map<std::string, Kind>;
 
+// Lists what dir holds into tree under prefix, subdirectories too, reading the entries
+// straight into a buffer of its own: a directory stream allocates 32 KiB for each listing.
 void list_tree(int dir, const std::string& prefix, Tree& tree) {
-    DIR* entries = ::fdopendir(dir);
-    if (!entries) {
-        ::close(dir);
-        return;
+    alignas(dirent64) char buffer[4096];
+    if (::lseek(dir, 0, SEEK_SET) != 0) return;  // the scratch directory's descriptors share it
+    ssize_t n;
+    while ((n = ::getdents64(dir, buffer, sizeof buffer)) > 0) {
+        for (ssize_t at = 0; at < n;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+            at += entry->d_reclen;
+            const std::string_view name = entry->d_name;
+            if (name == "." || name == "..") continue;
+            const std::string path = prefix + entry->d_name;
+            const Kind kind = entry->d_type == DT_DIR   ? Kind::directory
+                              : entry->d_type == DT_REG ? Kind::file
+                                                        : Kind::other;
+            tree[path] = kind;
+            if (kind != Kind::directory) continue;
+            const int sub =
+                ::openat(dir, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (sub < 0) continue;
+            list_tree(sub, path + "/", tree);
+            ::close(sub);
+        }
     }
-    ::rewinddir(entries);  // the scratch directory's descriptors share one position
-    while (const dirent* entry = ::readdir(entries)) {
-        const std::string_view name = entry->d_name;
-        if (name == "." || name == "..") continue;
-        const std::string path = prefix + entry->d_name;
-        const Kind kind = entry->d_type == DT_DIR   ? Kind::directory
-                          : entry->d_type == DT_REG ? Kind::file
-                                                    : Kind::other;
-        tree[path] = kind;
-        if (kind != Kind::directory) continue;
-        const int sub = ::openat(::dirfd(entries), entry->d_name,
-                                 O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (sub >= 0) list_tree(sub, path + "/", tree);
-    }
-    ::closedir(entries);
 }
 
 // The files and the directories they are in.
@@ -348,8 +352,7 @@ void put_file(const std::string& name, std::string_view bytes) {
 
 void exact_files(const std::map<std::string, std::string>& files) {
     Tree held;
-    const int dir = ::dup(scratch().fd());
-    if (dir >= 0) list_tree(dir, "", held);
+    list_tree(scratch().fd(), "", held);
     const Tree wanted = tree_of(files);
     if (reconcile(held, wanted, files)) return;
     fresh_directory();
