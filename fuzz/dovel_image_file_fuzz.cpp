@@ -7,7 +7,7 @@
 #include "fuzz/harness.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::exact_files({{"ESCD.DAT", std::string(fuzz::as_text(data, size))}});
+    fuzz::exact_files({{"ESCD.DAT", fuzz::as_text(data, size)}});
     auto machine = fuzz::machine();
     const auto o = fuzz::run(*machine, dovel::main, "dovel", {{"--loadfromfile"}, "Enter"});
     const bool stored = o.console.find("from ESCD.DAT successfully") != std::string::npos;

@@ -315,7 +315,7 @@ void list_tree(int dir, const std::string& prefix, Tree& tree) {
 }
 
 // The files and the directories they are in.
-Tree tree_of(const std::map<std::string, std::string>& files) {
+Tree tree_of(std::initializer_list<ScratchFile> files) {
     Tree tree;
     for (const auto& [path, bytes] : files) {
         for (size_t slash = path.find('/'); slash != std::string::npos;
@@ -327,8 +327,7 @@ Tree tree_of(const std::map<std::string, std::string>& files) {
 }
 
 // Brings the scratch directory from what it holds to the tree wanted, as far as it can.
-bool reconcile(const Tree& held, const Tree& wanted,
-               const std::map<std::string, std::string>& files) {
+bool reconcile(const Tree& held, const Tree& wanted, std::initializer_list<ScratchFile> files) {
     for (const auto& [path, kind] : held) {
         const auto it = wanted.find(path);
         if (it != wanted.end() && it->second != kind) return false;
@@ -350,7 +349,7 @@ void put_file(const std::string& name, std::string_view bytes) {
     if (!write_file(name, bytes)) fail("cannot write an input file");
 }
 
-void exact_files(const std::map<std::string, std::string>& files) {
+void exact_files(std::initializer_list<ScratchFile> files) {
     Tree held;
     list_tree(scratch().fd(), "", held);
     const Tree wanted = tree_of(files);
@@ -361,9 +360,12 @@ void exact_files(const std::map<std::string, std::string>& files) {
 
 Outcome run(vnotebook::Machine& machine, pc::ProgramEntry entry, std::string_view name,
             const RunPlan& plan) {
-    std::vector<std::string> words{std::string(name)};
+    std::vector<std::string> words;
+    words.reserve(plan.args.size() + 1);
+    words.emplace_back(name);
     words.insert(words.end(), plan.args.begin(), plan.args.end());
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -60,11 +61,17 @@ Outcome run(vnotebook::Machine& machine, pc::ProgramEntry entry, std::string_vie
 
 // Empties the scratch directory.
 void fresh_directory();
-// Makes the scratch directory hold these files (by path, '/' between directories) and
-// nothing else, each with its bytes and mode 0644, as fresh_directory() and put_file() would.
-// A file already there is written again in place: making and removing the files of every
-// input was most of a short run's time in the kernel.
-void exact_files(const std::map<std::string, std::string>& files);
+// A file for the scratch directory: its path ('/' between directories) and its bytes, which
+// the caller holds (most are an input's, and copying them cost as much as writing them).
+struct ScratchFile {
+    std::string path;
+    std::string_view bytes;
+};
+// Makes the scratch directory hold these files and nothing else, each with its bytes and mode
+// 0644, as fresh_directory() and put_file() would. A file already there is written again in
+// place: making and removing the files of every input was most of a short run's time in the
+// kernel.
+void exact_files(std::initializer_list<ScratchFile> files);
 // The path of name in the scratch directory.
 std::string scratch_path(const std::string& name);
 // Writes a file into the scratch directory.

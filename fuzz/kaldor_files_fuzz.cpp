@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::exact_files({});
         plan.input = body;
     } else {
-        fuzz::exact_files({{"ARG.TXT", std::string(body)}});
+        fuzz::exact_files({{"ARG.TXT", body}});
     }
     auto machine = fuzz::machine();
     const auto o = fuzz::run(*machine, kaldor::main, "kaldor", plan);

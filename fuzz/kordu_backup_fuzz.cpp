@@ -24,7 +24,7 @@ const vnotebook::KeyScript& restore_keys(bool yes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::exact_files({{"F.BIN", std::string(fuzz::as_text(data, size))}});
+    fuzz::exact_files({{"F.BIN", fuzz::as_text(data, size)}});
     auto machine = fuzz::machine();
     fuzz::RunPlan plan;
     plan.script = &restore_keys(size % 2);

@@ -3,7 +3,7 @@
 #include "kordu/kordu.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::exact_files({{"LIST.TXT", std::string(fuzz::as_text(data, size))}});
+    fuzz::exact_files({{"LIST.TXT", fuzz::as_text(data, size)}});
     auto machine = fuzz::machine();
     const auto o = fuzz::run(*machine, kordu::main, "kordu", {{"/Wf", "LIST.TXT"}});
     if (o.status != 0 && o.after != o.before) fuzz::fail("a refused list file changed the store");

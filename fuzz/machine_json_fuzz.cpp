@@ -41,11 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check_quick_reader(text);
     // With the empty lock file a machine directory keeps once a tool has used it: left for a
     // run to make, it would be made and removed again for every input.
-    fuzz::exact_files({{"m/area.bin", std::string(kAsWritten.begin(), kAsWritten.end())},
-                       {"m/lock", ""},
-                       {"m/machine.json", text}});
+    const std::string_view area(reinterpret_cast<const char*>(kAsWritten.data()),
+                                kAsWritten.size());
+    fuzz::exact_files({{"m/area.bin", area}, {"m/lock", ""}, {"m/machine.json", text}});
     try {
-        auto machine = vnotebook::MachineDirectory::open(fuzz::scratch_path("m"), "default", true);
+        static const std::string directory = fuzz::scratch_path("m");
+        auto machine = vnotebook::MachineDirectory::open(directory, "default", true);
         (void)machine->properties();
         if (machine->area() != kAsWritten) fuzz::fail("opening the machine changed its area");
         { vnotebook::Board board(*machine); }

@@ -6,7 +6,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::quick_controller_waits();
-    fuzz::exact_files({{"eeprom.txt", std::string(fuzz::as_text(data, size))}});
+    fuzz::exact_files({{"eeprom.txt", fuzz::as_text(data, size)}});
     auto machine = fuzz::machine();
     const auto o = fuzz::run(*machine, tesskar::main, "tesskar", {{"/load"}, "Enter"});
     const bool refused = o.console.find("Module format is") != std::string::npos;

@@ -113,8 +113,9 @@ void write_text(const fs::path& path, const std::string& text) {
 // A run may leave anything in the scratch directory; the next one's files must be there
 // exactly as in a directory made anew, and a link left there must not be written through.
 TEST(Harness, ExactFilesLeaveWhatAFreshDirectoryWouldHold) {
-    const std::map<std::string, std::string> files = {
-        {"m/area.bin", std::string(256, 'A')}, {"m/machine.json", "{}"}, {"top.txt", "top"}};
+    const std::string area(256, 'A');
+    const std::initializer_list<fuzz::ScratchFile> files = {
+        {"m/area.bin", area}, {"m/machine.json", "{}"}, {"top.txt", "top"}};
     const fs::path outside = fs::temp_directory_path() / "harness_test_outside";
     using Mess = void (*)(const fs::path& outside);
     const struct {
