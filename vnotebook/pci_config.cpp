@@ -1,5 +1,6 @@
 #include "vnotebook/pci_config.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace vnotebook {
@@ -102,23 +103,27 @@ std::span<const PropertyDeclaration> pci_config_properties() {
     return kProperties;
 }
 
+// The few functions a machine declares are kept in one vector, searched in turn: a board is
+// made for every run, and a map's node for each function cost more than the searches.
 PciConfig::PciConfig(const std::map<std::string, std::string>& properties, uint16_t address_port,
                      uint16_t data_port)
     : address_port_(address_port), data_port_(data_port) {
-    std::map<uint32_t, std::optional<PciIds>> ids, subsystems;
     for (const auto& [key, value] : with_prefix(properties, kPrefix)) {
         const auto k = PciKey::parse(key);
         if (!k) throw BadInput(key + ": not a device address (pci.BB:DD.F)");
         const auto v = device_ids(value);
         if (!v) throw BadInput(key + ": bad value '" + value + "' (VVVV:DDDD or none)");
-        (k->subsystem ? subsystems : ids)[k->address.function_bits()] = *v;
+        Function& f = function_at(k->address.function_bits());
+        (k->subsystem ? f.subsystem : f.id) = *v ? (*v)->register_value() : 0;
+        if (!k->subsystem) f.present = v->has_value();
     }
-    for (const auto& [fn, id] : ids) {
-        if (!id) continue;
-        auto sub = subsystems.find(fn);
-        const bool has_sub = sub != subsystems.end() && sub->second;
-        functions_[fn] = {id->register_value(), has_sub ? sub->second->register_value() : 0};
-    }
+    std::erase_if(functions_, [](const Function& f) { return !f.present; });
+}
+
+PciConfig::Function& PciConfig::function_at(uint32_t bits) {
+    for (Function& f : functions_)
+        if (f.bits == bits) return f;
+    return functions_.emplace_back(Function{.bits = bits});
 }
 
 uint32_t PciConfig::read32(uint16_t port) {
@@ -133,11 +138,13 @@ void PciConfig::write32(uint16_t port, uint32_t value) {
 
 uint32_t PciConfig::config_read() const {
     if (!(address_ & kEnable)) return kFloating32;
-    auto it = functions_.find(address_ & kFunctionBits);
+    const uint32_t bits = address_ & kFunctionBits;
+    const auto it = std::find_if(functions_.begin(), functions_.end(),
+                                 [bits](const Function& f) { return f.bits == bits; });
     if (it == functions_.end()) return kFloating32;
     switch (address_ & 0xFC) {
-        case kIdRegister: return it->second.id;
-        case kSubsystemRegister: return it->second.subsystem;
+        case kIdRegister: return it->id;
+        case kSubsystemRegister: return it->subsystem;
         default: return 0;
     }
 }

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pc/ports.h"
 #include "vnotebook/device.h"
@@ -64,16 +65,19 @@ class PciConfig final : public Device {
 
   private:
     struct Function {
+        uint32_t bits = 0;  // the address bits 23-8 that select it
         uint32_t id = 0;
-        uint32_t subsystem = 0;
+        uint32_t subsystem = 0;  // 0 where none is declared
+        bool present = false;    // IDs declared, not "none"
     };
 
+    Function& function_at(uint32_t bits);
     uint32_t config_read() const;
 
     const uint16_t address_port_;
     const uint16_t data_port_;
     uint32_t address_ = 0;
-    std::map<uint32_t, Function> functions_;  // keyed by the address bits 23-8
+    std::vector<Function> functions_;
 };
 
 }  // namespace vnotebook
