@@ -99,6 +99,17 @@ std::optional<std::string> read_file(const std::string& path, size_t max_bytes) 
     return data;
 }
 
+void write_at(int fd, std::string_view data, off_t offset, const std::string& path) {
+    ssize_t n;
+    do {
+        n = ::pwrite(fd, data.data(), data.size(), offset);
+    } while (n < 0 && errno == EINTR);
+    if (n != static_cast<ssize_t>(data.size())) {
+        if (n >= 0) errno = EIO;
+        fail_io("cannot write", path);
+    }
+}
+
 bool keeps_order(const std::string& dir) {
     const Fd d(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     return d.fd >= 0 && pc::writes_out_in_order(d.fd);
@@ -169,14 +180,7 @@ bool DurableSet::overwrite(const std::string& path, std::string_view data) {
     if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 ||
         st.st_size != static_cast<off_t>(data.size()))
         return false;
-    ssize_t n;
-    do {
-        n = ::pwrite(fd, data.data(), data.size(), 0);
-    } while (n < 0 && errno == EINTR);
-    if (n != static_cast<ssize_t>(data.size())) {
-        if (n >= 0) errno = EIO;
-        fail_io("cannot write", path);
-    }
+    write_at(fd, data, 0, path);
     if (opened)
         files_.push_back({path, fd, std::move(opened), true});
     else

@@ -8,6 +8,8 @@
 // can check their order without a crash.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -44,6 +46,10 @@ int open_regular(const std::string& path, int flags);
 // The whole file, or nullopt when it does not exist; BadInput when it is not a regular file
 // or holds more than max_bytes.
 std::optional<std::string> read_file(const std::string& path, size_t max_bytes);
+
+// Writes data at offset of fd in one write, or throws BadInput naming path: a killed process
+// leaves all of it or none when it lies within one page.
+void write_at(int fd, std::string_view data, off_t offset, const std::string& path);
 
 // Whether the file system of dir keeps the order of its writes (pc::writes_out_in_order): a
 // journal that commits metadata in order, with data written before a later flush kept.

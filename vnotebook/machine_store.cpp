@@ -838,14 +838,7 @@ void MachineDirectory::write_area(uint8_t offset, std::span<const uint8_t> bytes
     Access access(*this, true);
     read_area();  // a bad area.bin is not written into
     const int fd = area_fd(true);
-    ssize_t n;
-    do {
-        n = ::pwrite(fd, bytes.data(), bytes.size(), offset);
-    } while (n < 0 && errno == EINTR);
-    if (n != static_cast<ssize_t>(bytes.size())) {
-        if (n >= 0) errno = EIO;
-        fail_io("cannot write", file(kAreaFile));
-    }
+    write_at(fd, as_text(bytes), offset, file(kAreaFile));
     unflushed_.include(fd, file(kAreaFile));
     std::copy(bytes.begin(), bytes.end(), area_->begin() + offset);
     access.done();
