@@ -155,7 +155,7 @@ std::string default_machine_dir() {
 namespace {
 
 // machine.json is padded with blanks to one disk sector while its text fits in one, so that a
-// change that keeps it there is one write in place (DurableSet::overwrite), as a store is.
+// change that keeps it there is one write in place (replace_one), as a store is.
 constexpr size_t kSettingsSector = 512;
 
 std::string settings_json(const MachineSettings& s) {
@@ -568,8 +568,9 @@ void MachineDirectory::write_settings(const Settings& s,
         unflushed_.add_existing(file(kSettingsFile));
         return;
     }
-    if (!alone || text.size() != kSettingsSector ||
-        !unflushed_.overwrite(file(kSettingsFile), text)) {
+    if (alone) {
+        replace_one(unflushed_, std::string(kSettingsFile), text);
+    } else {
         std::vector<NamedData> files = {{std::string(kSettingsFile), text}};
         files.insert(files.end(), after.begin(), after.end());
         replace_files(files);
@@ -577,6 +578,12 @@ void MachineDirectory::write_settings(const Settings& s,
     cached_json_ = std::move(text);
     cached_ = std::make_unique<Settings>(s);
     settings_current_ = true;
+}
+
+void MachineDirectory::replace_one(DurableSet& set, const std::string& name,
+                                   std::string_view data) const {
+    if (data.size() > kSettingsSector || !set.overwrite(file(name), data))
+        vnotebook::replace_files(set, dir_, {{name, data}});
 }
 
 // Area bytes written in place under this lock are in the set already: they are written out
@@ -698,11 +705,7 @@ void MachineDirectory::put_files(CheckedFiles next, std::string_view snapshot) c
         // is; a larger one is replaced by its rename. Either comes before the snapshot: a crash
         // between the two leaves the new machine with its old snapshot, as a committed stage
         // whose snapshot was not yet renamed does.
-        for (const std::string& n : r.put) {
-            const std::string& data = files.at(n);
-            if (data.size() > kSettingsSector || !set.overwrite(file(n), data))
-                vnotebook::replace_files(set, dir_, {{n, data}});
-        }
+        for (const std::string& n : r.put) replace_one(set, n, files.at(n));
         set.write_out();
         // Where the file system keeps order, a file's flush commits its name with it, and a
         // snapshot's rename, the set's last step, commits everything before it with the flush

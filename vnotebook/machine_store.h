@@ -165,6 +165,9 @@ class MachineDirectory : public Machine {
     void write_settings(const Settings& s, const std::vector<NamedData>& after = {}) const;
     // Replaces files of the machine whole, to be flushed before the lock is let go.
     void replace_files(const std::vector<NamedData>& files) const;
+    // Replaces one file of the machine in set: written over in place when it is one sector at
+    // most and keeps its size, as a store is, else by a temporary renamed over it.
+    void replace_one(DurableSet& set, const std::string& name, std::string_view data) const;
     int area_fd(bool to_write) const;
     const Area& read_area() const;
     MachineFiles read_files() const;
