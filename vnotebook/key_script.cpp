@@ -35,8 +35,7 @@ class Parser {
                 if (!read_string(pos, out)) return false;
                 continue;
             }
-            size_t end = pos;
-            while (end < script_.size() && !blank(script_[end])) ++end;
+            const size_t end = word_end(pos);
             const auto key = word_key(script_.substr(pos, end - pos));
             if (!key) return false;
             out.push_back(*key);
@@ -50,6 +49,12 @@ class Parser {
     }
 
   private:
+    // Where the token at pos ends: the next blank, or the script's end.
+    size_t word_end(size_t pos) const {
+        while (pos < script_.size() && !blank(script_[pos])) ++pos;
+        return pos;
+    }
+
     std::nullopt_t refuse(std::string_view token, const char* why) {
         token_ = token;
         why_ = why;
@@ -81,9 +86,7 @@ class Parser {
         }
         ++pos;
         if (pos < script_.size() && !blank(script_[pos])) {
-            size_t end = pos;
-            while (end < script_.size() && !blank(script_[end])) ++end;
-            refuse(script_.substr(start, end - start), "text after the closing quote of");
+            refuse(script_.substr(start, word_end(pos) - start), "text after the closing quote of");
             return false;
         }
         return true;
