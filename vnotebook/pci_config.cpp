@@ -121,9 +121,8 @@ PciConfig::PciConfig(const std::map<std::string, std::string>& properties, uint1
 }
 
 PciConfig::Function& PciConfig::function_at(uint32_t bits) {
-    for (Function& f : functions_)
-        if (f.bits == bits) return f;
-    return functions_.emplace_back(Function{.bits = bits});
+    const auto it = std::ranges::find(functions_, bits, &Function::bits);
+    return it != functions_.end() ? *it : functions_.emplace_back(Function{.bits = bits});
 }
 
 uint32_t PciConfig::read32(uint16_t port) {
@@ -138,9 +137,7 @@ void PciConfig::write32(uint16_t port, uint32_t value) {
 
 uint32_t PciConfig::config_read() const {
     if (!(address_ & kEnable)) return kFloating32;
-    const uint32_t bits = address_ & kFunctionBits;
-    const auto it = std::find_if(functions_.begin(), functions_.end(),
-                                 [bits](const Function& f) { return f.bits == bits; });
+    const auto it = std::ranges::find(functions_, address_ & kFunctionBits, &Function::bits);
     if (it == functions_.end()) return kFloating32;
     switch (address_ & 0xFC) {
         case kIdRegister: return it->id;
