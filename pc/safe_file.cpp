@@ -4,11 +4,14 @@
 #include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 namespace pc {
 namespace {
@@ -49,6 +52,25 @@ int open_regular(const char* path, struct stat& st) {
     return -1;
 }
 
+// ext4 keeps its order in its journal; one made without a journal (ext2 mounted as ext4
+// too) writes an inode or a folder back whenever write-back comes to it. The journal's thread
+// is named in the file system's sysfs folder, which is named for its block device: "<none>"
+// there, or no such file, counts as no journal.
+bool has_journal(dev_t dev) {
+    char link[48];
+    std::snprintf(link, sizeof link, "/sys/dev/block/%u:%u", major(dev), minor(dev));
+    char device[256];
+    const ssize_t n = ::readlink(link, device, sizeof device - 1);
+    if (n <= 0) return false;
+    device[n] = '\0';
+    const char* slash = std::strrchr(device, '/');
+    const std::string task =
+        std::string("/sys/fs/ext4/") + (slash ? slash + 1 : device) + "/journal_task";
+    Descriptor d(::open(task.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    char first = '<';
+    return d.get() >= 0 && ::read(d.get(), &first, 1) == 1 && first != '<';
+}
+
 }  // namespace
 
 // An overlay's pages are its lower file's, a network file system's written bytes are not yet
@@ -57,8 +79,9 @@ int open_regular(const char* path, struct stat& st) {
 bool writes_out_in_order(int fd) {
     struct statfs fs {};
     if (::fstatfs(fd, &fs) != 0) return false;
+    struct stat st {};
     switch (fs.f_type) {
-        case EXT4_SUPER_MAGIC:
+        case EXT4_SUPER_MAGIC: return ::fstat(fd, &st) == 0 && has_journal(st.st_dev);
         case XFS_SUPER_MAGIC:
         case TMPFS_MAGIC: return true;
         default: return false;
@@ -176,15 +199,18 @@ bool FileReplacement::write(std::span<const uint8_t> bytes) {
 
 bool FileReplacement::commit() {
     if (fd_ < 0) return false;
+    // Where the file system keeps order, the bytes are written out before the rename and the
+    // file's flush after it commits both, so the directory needs no flush of its own. Elsewhere
+    // the file is flushed whole (its kept permissions too) before its rename, and the
+    // directory that names it after.
     const bool in_order = writes_out_in_order(fd_);
-    if (failed_ || !write_out(fd_, in_order) || ::rename(temp_.c_str(), path_.c_str()) != 0) {
+    const auto out = [&] { return in_order ? write_out(fd_, true) : ::fsync(fd_) == 0; };
+    if (failed_ || !out() || ::rename(temp_.c_str(), path_.c_str()) != 0) {
         discard();
         return false;
     }
     temp_.clear();
-    // The rename is made: where the file system keeps order, the file's flush commits it with
-    // everything before it, so the directory needs no flush of its own.
-    int reason = ::fsync(fd_) == 0 ? 0 : errno;
+    int reason = !in_order || ::fsync(fd_) == 0 ? 0 : errno;
     if (::close(fd_) != 0 && reason == 0) reason = errno;
     fd_ = -1;
     if (!in_order) sync_directory(directory_of(path_));

@@ -47,7 +47,8 @@ std::FILE* open_input_stream(const char* path);
 // The same for a caller that asked writes_out_in_order already.
 [[nodiscard]] bool write_out(int fd, bool in_order);
 // Whether the file's file system writes its own pages on sync_file_range and brings its
-// metadata to the disk in order, after the data written before it: ext4, XFS and tmpfs.
+// metadata to the disk in order, after the data written before it: ext4 with its journal,
+// XFS and tmpfs.
 // Elsewhere a file must be flushed, and the directory that names it too, before a rename
 // may count on it.
 bool writes_out_in_order(int fd);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -143,6 +144,14 @@ void sync_directory(const std::string& dir) {
     durable_step("fsync-dir", dir);
 }
 
+std::string parent_of(const std::string& path) {
+    return path.substr(0, path.rfind('/'));
+}
+
+void add_once(std::vector<std::string>& list, const std::string& item) {
+    if (std::ranges::find(list, item) == list.end()) list.push_back(item);
+}
+
 }  // namespace
 
 DurableSet::~DurableSet() = default;
@@ -184,7 +193,7 @@ bool DurableSet::overwrite(const std::string& path, std::string_view data) {
     if (opened)
         files_.push_back({path, fd, std::move(opened), true});
     else
-        held->written_out = false;
+        held->out = Out::no;
     return true;
 }
 
@@ -199,7 +208,7 @@ bool DurableSet::add_existing(const std::string& path) {
 void DurableSet::include(int fd, const std::string& path) {
     for (File& f : files_)
         if (f.fd == fd) {
-            f.written_out = false;  // written to again
+            f.out = Out::no;  // written to again
             return;
         }
     files_.push_back({path, fd, nullptr});
@@ -215,28 +224,50 @@ void DurableSet::leave(const std::string& path) {
 
 void DurableSet::write_out() {
     // Several files' writes are all started before the first is waited for.
-    if (std::ranges::count(files_, false, &File::written_out) > 1)
+    if (std::ranges::count(files_, Out::no, &File::out) > 1)
         for (const File& f : files_)
-            if (!f.written_out) pc::start_write_out(f.fd);
-    // Where the file system keeps no order, a file was flushed instead, and its name must be
-    // on the disk too before a rename counts on it (a staged set's commit list).
-    std::vector<std::string> unordered;
+            if (f.out == Out::no) pc::start_write_out(f.fd);
     for (File& f : files_) {
-        if (f.written_out) continue;
+        if (f.out != Out::no) continue;
         const bool in_order = pc::writes_out_in_order(f.fd);
         if (!pc::write_out(f.fd, in_order)) fail_io("cannot write", f.path);
-        f.written_out = true;
+        f.out = in_order ? Out::written : Out::flushed;
         durable_step("write-out", f.path);
-        const std::string dir = f.path.substr(0, f.path.rfind('/'));
-        if (!in_order && std::ranges::find(unordered, dir) == unordered.end())
-            unordered.push_back(dir);
+        if (in_order) continue;
+        unordered_ = true;
+        add_once(unnamed_, parent_of(f.path));
     }
-    for (const std::string& dir : unordered) sync_directory(dir);
+}
+
+// Where the file system keeps no order, a file was flushed instead, and the entries of the
+// directory it was written in may not be on the disk yet. A rename that takes it out of that
+// directory, or takes the directory itself, must find them there (a staged set's commit list, a
+// snapshot's folder), so that directory is flushed first; the directory renamed into is
+// flushed with the set.
+void DurableSet::name_before_moving(const std::string& from, const std::string& to) {
+    if (!unordered_) return;
+    const bool across = parent_of(from) != parent_of(to);
+    std::erase_if(unnamed_, [&](const std::string& dir) {
+        const bool moving =
+            dir == from || dir.starts_with(from + "/") || (across && dir == parent_of(from));
+        if (moving) sync_directory(dir);
+        return moving;
+    });
+    directory(parent_of(to));
 }
 
 void DurableSet::rename(const std::string& from, const std::string& to) {
+    name_before_moving(from, to);
     if (::rename(from.c_str(), to.c_str()) != 0) fail_io("cannot put in place", to);
     moved(from, to);
+}
+
+bool DurableSet::exchange(const std::string& from, const std::string& to) {
+    name_before_moving(from, to);
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) != 0)
+        return false;
+    moved(from, to);
+    return true;
 }
 
 void DurableSet::moved(const std::string& from, const std::string& to) {
@@ -254,11 +285,12 @@ void DurableSet::moved(const std::string& from, const std::string& to) {
 }
 
 void DurableSet::directory(const std::string& dir) {
-    if (std::ranges::find(directories_, dir) == directories_.end()) directories_.push_back(dir);
+    add_once(directories_, dir);
 }
 
 void DurableSet::sync() {
     for (const File& f : files_) {
+        if (f.out == Out::flushed) continue;  // and a rename changes no byte of it
         if (f.owned && !f.in_place)
             sync_file(f.fd, f.path);
         else
@@ -267,6 +299,8 @@ void DurableSet::sync() {
     for (const std::string& dir : directories_) sync_directory(dir);
     files_.clear();
     directories_.clear();
+    unnamed_.clear();  // no rename counts on their entries
+    unordered_ = false;
 }
 
 void replace_files(DurableSet& set, const std::string& dir, const std::vector<NamedData>& files) {

@@ -100,24 +100,33 @@ class DurableSet {
     void write_out();
     // Renames from over to, once from (a file of the set, or a directory holding some) is
     // written out; the set's files are then flushed where they now are, and one of the set
-    // that was at to is left out. moved: the caller made such a rename itself.
+    // that was at to is left out. exchange swaps the two atomically instead (RENAME_EXCHANGE):
+    // false, errno set and nothing moved, where the file system cannot.
     void rename(const std::string& from, const std::string& to);
-    void moved(const std::string& from, const std::string& to);
+    [[nodiscard]] bool exchange(const std::string& from, const std::string& to);
     // A directory whose entries changed: flushed by sync(), after the files.
     void directory(const std::string& dir);
     // Flushes each file and then each directory; an empty set afterwards.
     void sync();
 
   private:
+    // Written out since it was last written; where the file system keeps no order, that was a
+    // flush, and the file needs no other.
+    enum class Out { no, written, flushed };
     struct File {
         std::string path;
         int fd;
         std::unique_ptr<Fd> owned;  // empty for a file the caller keeps open
         bool in_place = false;      // overwritten where it is: its data alone is flushed
-        bool written_out = false;
+        Out out = Out::no;
     };
+    void name_before_moving(const std::string& from, const std::string& to);
+    void moved(const std::string& from, const std::string& to);
+
     std::vector<File> files_;
     std::vector<std::string> directories_;
+    std::vector<std::string> unnamed_;  // see name_before_moving
+    bool unordered_ = false;            // a file was flushed where order is not kept
 };
 
 // Replaces several files of dir in set, each whole: every temporary is written, then written

@@ -714,7 +714,6 @@ void MachineDirectory::put_files(CheckedFiles next, std::string_view snapshot) c
         if (in_order && saved && saved->renames())
             for (const auto& [name, data] : files) set.leave(file(name));
         if (saved) saved->put_in_place(set);
-        if (!in_order) set.directory(dir_);
         set.sync();
     }
 }

@@ -115,10 +115,7 @@ void write_over(DurableSet& set, const std::string& path, std::string_view data)
 // Puts the finished folder work at target, in set: swapped in atomically where the file system
 // can, else the old one is moved aside first. An old one is left at work.
 void move_into_place(DurableSet& set, const std::string& work, const std::string& target) {
-    if (::renameat2(AT_FDCWD, work.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
-        set.moved(work, target);
-        return;
-    }
+    if (set.exchange(work, target)) return;
     // The first of its name, or a file system that cannot swap.
     const std::string old = work + "~";
     const bool replacing = ::rename(target.c_str(), old.c_str()) == 0;
@@ -243,11 +240,11 @@ void PendingSnapshot::put_in_place(DurableSet& set) {
         set.rename(std::exchange(manifest_, {}), target_ + "/" + std::string(kManifest));
     else if (!work_.empty())
         move_into_place(set, std::exchange(work_, {}), target_);
-    if (in_order_)
+    // Elsewhere the set flushes the folder each rename went into.
+    if (in_order_) {
         for (const std::string& name : names_) set.leave(target_ + "/" + name);
-    else
-        set.directory(target_);
-    set.directory(folder_);
+        set.directory(folder_);
+    }
     if (made_folder_) set.directory(machine_dir_);
 }
 

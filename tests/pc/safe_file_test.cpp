@@ -1,10 +1,12 @@
 // The tools' files: what an input read takes and refuses, and what a replacement leaves.
 #include "pc/safe_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -80,6 +82,33 @@ TEST_F(SafeFile, AFileTheUserMayNotWriteIsNotReplaced) {
     fs::permissions(path("out"), fs::perms(0444));
     EXPECT_EQ(pc::replace_file(path("out").c_str(), "new"), pc::ReplaceStatus::cannot_open);
     EXPECT_EQ(contents("out"), "old");
+}
+
+// Whether a rename may count on the order of the file system's writes: ext4 keeps it through
+// its journal, so one made without (or ext2) must be flushed file by file. Shown on loop
+// devices, which needs root and mkfs.ext4.
+TEST_F(SafeFile, Ext4KeepsOrderOnlyWithAJournal) {
+    if (geteuid() != 0) GTEST_SKIP() << "mounting a loop device needs root";
+    struct Case {
+        const char* features;
+        bool in_order;
+    };
+    for (const Case& c : {Case{"", true}, Case{"-O ^has_journal", false}}) {
+        SCOPED_TRACE(c.features);
+        const std::string image = path("ext4.img"), mnt = path("mnt");
+        fs::create_directory(mnt);
+        const std::string make = "truncate -s 16M " + image + " && mkfs.ext4 -q -F " + c.features +
+                                 " " + image + " >/dev/null 2>&1";
+        if (std::system(make.c_str()) != 0) GTEST_SKIP() << "no mkfs.ext4";
+        if (std::system(("mount -o loop " + image + " " + mnt + " 2>/dev/null").c_str()) != 0)
+            GTEST_SKIP() << "no loop mount here";
+        const int fd = ::open((mnt + "/f").c_str(), O_RDWR | O_CREAT, 0644);
+        EXPECT_GE(fd, 0);
+        EXPECT_EQ(pc::writes_out_in_order(fd), c.in_order);
+        ::close(fd);
+        EXPECT_EQ(std::system(("umount " + mnt).c_str()), 0);
+        fs::remove(image);
+    }
 }
 
 }  // namespace

@@ -28,13 +28,27 @@ namespace fs = std::filesystem;
 
 class MachineDir : public testing::Test {
   protected:
+    // The flushes most tests here check are those of a file system that keeps order (ext4
+    // with its journal, XFS, tmpfs): the temporary directory's where it does, else /dev/shm's.
+    virtual std::string base() const {
+        const std::string temp = fs::temp_directory_path().string();
+        for (const std::string& b : {temp, std::string("/dev/shm")})
+            if (keeps_order(b)) return b;
+        return temp;
+    }
     void SetUp() override {
-        std::string t = (fs::temp_directory_path() / "vnb-store-XXXXXX").string();
+        const std::string b = base();
+        if (b.empty()) GTEST_SKIP() << "no file system here keeps no order";
+        std::string t = b + "/vnb-store-XXXXXX";
         ASSERT_NE(mkdtemp(t.data()), nullptr);
         root_ = t;
         dir_ = root_ + "/m";
     }
-    void TearDown() override { fs::remove_all(root_); }
+    void TearDown() override {
+        if (!root_.empty()) fs::remove_all(root_);
+    }
+    // For a test of the flushes where order is kept.
+    bool unordered() const { return !keeps_order(root_); }
 
     std::string path(const std::string& name) const { return dir_ + "/" + name; }
     static std::string contents(const std::string& file) {
@@ -170,6 +184,7 @@ TEST_F(MachineDir, EveryChangeIsOnDiskForTheNextReader) {
 // are the files flushed where they now are, then the directories, so that the flushes cost one
 // journal commit; nothing is left unflushed when another process can get the lock.
 TEST_F(MachineDir, EveryChangeIsFlushedInOrderBeforeTheLockIsLetGo) {
+    if (unordered()) GTEST_SKIP() << "no file system here keeps order";
     struct Case {
         const char* what;
         std::function<void(MachineDirectory&)> change;
@@ -255,6 +270,79 @@ TEST_F(MachineDir, EveryChangeIsFlushedInOrderBeforeTheLockIsLetGo) {
     }
 }
 
+// Where the file system keeps no order (an ext4 made without a journal, btrfs, NFS), each file
+// is flushed before its rename, and a directory before a rename takes an entry out of it or
+// takes it whole (a staged set's commit list, a snapshot's folder); the directory renamed into
+// is flushed after. No file is flushed twice.
+class UnorderedMachineDir : public MachineDir {
+  protected:
+    std::string base() const override {
+        const std::string temp = fs::temp_directory_path().string();
+        return keeps_order(temp) ? "" : temp;
+    }
+};
+
+TEST_F(UnorderedMachineDir, EachFileIsFlushedBeforeItsRenameAndEachDirectoryOnce) {
+    struct Case {
+        const char* what;
+        std::function<void(MachineDirectory&)> change;
+        std::vector<std::string> steps;
+    };
+    const std::vector<Case> cases = {
+        {"properties past a sector",
+         [&](MachineDirectory& m) { m.set_all(many_devices()); },
+         {"write-out M/.machine.json.*", "rename M/.machine.json.* M/machine.json", "fsync-dir M",
+          "unlock M"}},
+        {"all files",
+         [&](MachineDirectory& m) {
+             m.write_area_byte(3, 0x41);
+             m.transact([&](const MachineFiles&) {
+                 return check_machine_files(profile_files("default"), dir_);
+             });
+         },
+         {"fdatasync M/area.bin", "unlock M", "write-out M/.restore/area.bin",
+          "write-out M/.restore/machine.json", "write-out M/.restore/commit",
+          "fsync-dir M/.restore", "rename M/.restore/area.bin M/area.bin",
+          "rename M/.restore/machine.json M/machine.json", "fsync-dir M", "unlock M"}},
+        {"snapshot, the first",
+         [&](MachineDirectory& m) { save_s(m); },
+         {"write-out M/snapshots/.~*/area.bin", "write-out M/snapshots/.~*/machine.json",
+          "write-out M/snapshots/.~*/manifest.json", "fsync-dir M/snapshots/.~*",
+          "rename M/snapshots/.~* M/snapshots/s", "fsync-dir M/snapshots", "fsync-dir M",
+          "unlock M"}},
+        {"made anew over a machine that holds the profile's files",
+         [&](MachineDirectory&) { MachineDirectory::create(dir_, "default"); },
+         {"write-out M/area.bin", "write-out M/machine.json", "write-out M/snapshots/.~*/area.bin",
+          "write-out M/snapshots/.~*/machine.json", "write-out M/snapshots/.~*/manifest.json",
+          "fsync-dir M/snapshots/.~*", "rename M/snapshots/.~* M/snapshots/origin",
+          "fsync-dir M/snapshots", "unlock M"}},
+        {"made anew again, an origin taken earlier",
+         [&](MachineDirectory&) {
+             backdate_manifest("snapshots/origin");
+             MachineDirectory::create(dir_, "default");
+         },
+         {"write-out M/area.bin", "write-out M/machine.json", "write-out M/snapshots/.~manifest.*",
+          "write-out M/snapshots/origin/area.bin", "write-out M/snapshots/origin/machine.json",
+          "fsync-dir M/snapshots",
+          "rename M/snapshots/.~manifest.* M/snapshots/origin/manifest.json",
+          "fsync-dir M/snapshots/origin", "unlock M"}},
+        {"all files, one of them changed",
+         [&](MachineDirectory& m) {
+             m.set_all(many_devices());
+             m.transact([&](const MachineFiles&) {
+                 return check_machine_files(profile_files("default"), dir_);
+             });
+         },
+         {"write-out M/.machine.json.*", "rename M/.machine.json.* M/machine.json", "fsync-dir M",
+          "unlock M", "write-out M/area.bin", "write-out M/.machine.json.*",
+          "rename M/.machine.json.* M/machine.json", "fsync-dir M", "unlock M"}},
+    };
+    for (const Case& c : cases) {
+        auto m = MachineDirectory::open(dir_);
+        EXPECT_EQ(durable_steps_of([&] { c.change(*m); }), c.steps) << c.what;
+    }
+}
+
 // machine.json is written in place only where that changes it alone: a file named elsewhere
 // too (a hard link, or a symbolic link's target) keeps its bytes, and the machine gets a file
 // of its own.
@@ -289,6 +377,7 @@ TEST_F(MachineDir, SettingsNamedElsewhereAreReplacedNotOverwritten) {
 
 // A run that keeps the lock flushes its writes once, when it lets the lock go.
 TEST_F(MachineDir, KeptLockFlushesOnceWhenReleased) {
+    if (unordered()) GTEST_SKIP() << "no file system here keeps order";
     MachineDirectory::open(dir_);
     auto m = MachineDirectory::open(dir_, "default", true);
     EXPECT_EQ(durable_steps_of([&] {
@@ -322,6 +411,7 @@ TEST_F(MachineDir, KeptLockFlushesOnceWhenReleased) {
 // take a descriptor until the run ran out of them. One it overwrites in place again and again
 // is held once.
 TEST_F(MachineDir, KeptLockFlushesOnlyTheLatestOfAFileReplacedAgain) {
+    if (unordered()) GTEST_SKIP() << "no file system here keeps order";
     MachineDirectory::open(dir_);
     auto m = MachineDirectory::open(dir_, "default", true);
     for (const char* latency : {"7", "8", "9"}) m->set("ec.latency", latency);
@@ -405,6 +495,7 @@ TEST_F(MachineDir, KeptLockStoreThenReplacementIsLetGoCleanly) {
 // killed run may have left its files only in memory, so the open that completes it writes out
 // what is still staged before renaming it, and flushes all.
 TEST_F(MachineDir, KilledReplacementIsCompletedOnlyWhenItsFilesAreWhole) {
+    if (unordered()) GTEST_SKIP() << "no file system here keeps order";
     struct Case {
         const char* step;     // the process dies once this step is done
         const char* damaged;  // a staged file cut short afterwards, or none
@@ -512,6 +603,7 @@ TEST_F(MachineDir, KilledSetOfOneChangedFileLeavesTheOldFileOrTheNew) {
 // A machine file stays in place only when it is a regular file that holds the new bytes; one
 // that does not is written over in place, and a link is replaced, never written through.
 TEST_F(MachineDir, SetKeepsAMachineFileOnlyWhenItHoldsTheNewBytes) {
+    if (unordered()) GTEST_SKIP() << "no file system here keeps order";
     struct Case {
         const char* what;
         std::function<void()> change;
