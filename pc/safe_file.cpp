@@ -11,7 +11,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace pc {
 namespace {
@@ -56,7 +58,7 @@ int open_regular(const char* path, struct stat& st) {
 // too) writes an inode or a folder back whenever write-back comes to it. The journal's thread
 // is named in the file system's sysfs folder, which is named for its block device: "<none>"
 // there, or no such file, counts as no journal.
-bool has_journal(dev_t dev) {
+bool journal_named(dev_t dev) {
     char link[48];
     std::snprintf(link, sizeof link, "/sys/dev/block/%u:%u", major(dev), minor(dev));
     char device[256];
@@ -69,6 +71,13 @@ bool has_journal(dev_t dev) {
     Descriptor d(::open(task.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     char first = '<';
     return d.get() >= 0 && ::read(d.get(), &first, 1) == 1 && first != '<';
+}
+
+// Asked once for the device a run writes to: the answer costs a walk through sysfs.
+bool has_journal(dev_t dev) {
+    static thread_local std::optional<std::pair<dev_t, bool>> known;
+    if (!known || known->first != dev) known.emplace(dev, journal_named(dev));
+    return known->second;
 }
 
 }  // namespace

@@ -90,24 +90,36 @@ TEST_F(SafeFile, AFileTheUserMayNotWriteIsNotReplaced) {
 TEST_F(SafeFile, Ext4KeepsOrderOnlyWithAJournal) {
     if (geteuid() != 0) GTEST_SKIP() << "mounting a loop device needs root";
     struct Case {
+        const char* name;
         const char* features;
         bool in_order;
     };
-    for (const Case& c : {Case{"", true}, Case{"-O ^has_journal", false}}) {
-        SCOPED_TRACE(c.features);
-        const std::string image = path("ext4.img"), mnt = path("mnt");
+    const Case cases[] = {{"journal", "", true}, {"none", "-O ^has_journal", false}};
+    struct Mounted {
+        std::string at;
+        ~Mounted() {
+            if (!at.empty()) {
+                EXPECT_EQ(std::system(("umount " + at).c_str()), 0);
+            }
+        }
+    } mounted[std::size(cases)];
+    // Both mounted at once, so that each has a device of its own.
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const std::string image = path(c.name) + ".img", mnt = path(c.name);
         fs::create_directory(mnt);
         const std::string make = "truncate -s 16M " + image + " && mkfs.ext4 -q -F " + c.features +
                                  " " + image + " >/dev/null 2>&1";
         if (std::system(make.c_str()) != 0) GTEST_SKIP() << "no mkfs.ext4";
         if (std::system(("mount -o loop " + image + " " + mnt + " 2>/dev/null").c_str()) != 0)
             GTEST_SKIP() << "no loop mount here";
-        const int fd = ::open((mnt + "/f").c_str(), O_RDWR | O_CREAT, 0644);
-        EXPECT_GE(fd, 0);
-        EXPECT_EQ(pc::writes_out_in_order(fd), c.in_order);
+        mounted[i].at = mnt;
+    }
+    for (const Case& c : cases) {
+        const int fd = ::open((path(c.name) + "/f").c_str(), O_RDWR | O_CREAT, 0644);
+        EXPECT_GE(fd, 0) << c.name;
+        EXPECT_EQ(pc::writes_out_in_order(fd), c.in_order) << c.name;
         ::close(fd);
-        EXPECT_EQ(std::system(("umount " + mnt).c_str()), 0);
-        fs::remove(image);
     }
 }
 
