@@ -834,13 +834,15 @@ uint8_t MachineDirectory::area_byte(uint8_t offset) const {
 }
 
 // The bytes of one store in one write at their place: a killed process leaves all of them
-// or none.
+// or none. Bytes the area holds already are not written again, only flushed: a writer killed
+// before its flush may have left them.
 void MachineDirectory::write_area(uint8_t offset, std::span<const uint8_t> bytes) {
     check_area_range(offset, bytes.size());
     Access access(*this, true);
-    read_area();  // a bad area.bin is not written into
+    const bool held =
+        std::ranges::equal(bytes, std::span(read_area()).subspan(offset, bytes.size()));
     const int fd = area_fd(true);
-    write_at(fd, as_text(bytes), offset, file(kAreaFile));
+    if (!held) write_at(fd, as_text(bytes), offset, file(kAreaFile));
     unflushed_.include(fd, file(kAreaFile));
     std::copy(bytes.begin(), bytes.end(), area_->begin() + offset);
     access.done();

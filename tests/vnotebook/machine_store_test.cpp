@@ -148,6 +148,21 @@ TEST_F(MachineDir, FirstUseMakesTheMachineFromTheProfile) {
     EXPECT_EQ(again->get("ec.latency"), "5");
 }
 
+// A store of the bytes the area holds writes nothing (the file keeps its modification time)
+// and is still flushed; a store of others is written.
+TEST_F(MachineDir, StoringTheBytesHeldWritesNothingButFlushes) {
+    auto m = MachineDirectory::open(dir_);
+    m->write_area_byte(3, 0x41);
+    const auto written = fs::last_write_time(path("area.bin"));
+    usleep(20000);  // past the file system's clock tick
+    EXPECT_EQ(durable_steps_of([&] { m->write_area_byte(3, 0x41); }),
+              (std::vector<std::string>{"fdatasync M/area.bin", "unlock M"}));
+    EXPECT_EQ(fs::last_write_time(path("area.bin")), written);
+    m->write_area_byte(3, 0x42);
+    EXPECT_NE(fs::last_write_time(path("area.bin")), written);
+    EXPECT_EQ(slurp("area.bin")[3], 0x42);
+}
+
 TEST_F(MachineDir, EveryChangeIsOnDiskForTheNextReader) {
     auto writer = MachineDirectory::open(dir_);
     auto reader = MachineDirectory::open(dir_);
