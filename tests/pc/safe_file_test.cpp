@@ -115,6 +115,11 @@ TEST_F(SafeFile, Ext4KeepsOrderOnlyWithAJournal) {
             GTEST_SKIP() << "no loop mount here";
         mounted[i].at = mnt;
     }
+    // A kernel older than the journal thread's sysfs name tells no journal from none; ext4 is
+    // then flushed as any file system that keeps no order.
+    const std::string named = "test -e /sys/fs/ext4/$(basename $(findmnt -no SOURCE " +
+                              path("journal") + "))/journal_task";
+    if (std::system(named.c_str()) != 0) GTEST_SKIP() << "no journal_task in sysfs";
     for (const Case& c : cases) {
         const int fd = ::open((path(c.name) + "/f").c_str(), O_RDWR | O_CREAT, 0644);
         EXPECT_GE(fd, 0) << c.name;
