@@ -242,8 +242,8 @@ void DurableSet::write_out() {
 // Where the file system keeps no order, a file was flushed instead, and the entries of the
 // directory it was written in may not be on the disk yet. A rename that takes it out of that
 // directory, or takes the directory itself, must find them there (a staged set's commit list, a
-// snapshot's folder), so that directory is flushed first; the directory renamed into is
-// flushed with the set.
+// snapshot's folder), so that directory is flushed first; the directory renamed into, and
+// every other one of a file flushed, with the set.
 void DurableSet::name_before_moving(const std::string& from, const std::string& to) {
     if (!unordered_) return;
     const bool across = parent_of(from) != parent_of(to);
@@ -296,10 +296,13 @@ void DurableSet::sync() {
         else
             sync_file_data(f.fd, f.path);
     }
+    // A file flushed where order is not kept may have been named by a writer killed before
+    // its own flush, as its bytes may have been written by one: its directory is flushed too.
+    for (const std::string& dir : unnamed_) directory(dir);
     for (const std::string& dir : directories_) sync_directory(dir);
     files_.clear();
     directories_.clear();
-    unnamed_.clear();  // no rename counts on their entries
+    unnamed_.clear();
     unordered_ = false;
 }
 

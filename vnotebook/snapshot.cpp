@@ -240,11 +240,9 @@ void PendingSnapshot::put_in_place(DurableSet& set) {
         set.rename(std::exchange(manifest_, {}), target_ + "/" + std::string(kManifest));
     else if (!work_.empty())
         move_into_place(set, std::exchange(work_, {}), target_);
-    // Elsewhere the set flushes the folder each rename went into.
-    if (in_order_) {
+    if (in_order_)
         for (const std::string& name : names_) set.leave(target_ + "/" + name);
-        set.directory(folder_);
-    }
+    set.directory(folder_);
     if (made_folder_) set.directory(machine_dir_);
 }
 

@@ -287,8 +287,8 @@ TEST_F(MachineDir, EveryChangeIsFlushedInOrderBeforeTheLockIsLetGo) {
 
 // Where the file system keeps no order (an ext4 made without a journal, btrfs, NFS), each file
 // is flushed before its rename, and a directory before a rename takes an entry out of it or
-// takes it whole (a staged set's commit list, a snapshot's folder); the directory renamed into
-// is flushed after. No file is flushed twice.
+// takes it whole (a staged set's commit list, a snapshot's folder); the directory renamed into,
+// and that of every file flushed, is flushed after. No file is flushed twice.
 class UnorderedMachineDir : public MachineDir {
   protected:
     std::string base() const override {
@@ -330,7 +330,7 @@ TEST_F(UnorderedMachineDir, EachFileIsFlushedBeforeItsRenameAndEachDirectoryOnce
          {"write-out M/area.bin", "write-out M/machine.json", "write-out M/snapshots/.~*/area.bin",
           "write-out M/snapshots/.~*/machine.json", "write-out M/snapshots/.~*/manifest.json",
           "fsync-dir M/snapshots/.~*", "rename M/snapshots/.~* M/snapshots/origin",
-          "fsync-dir M/snapshots", "unlock M"}},
+          "fsync-dir M/snapshots", "fsync-dir M", "unlock M"}},
         {"made anew again, an origin taken earlier",
          [&](MachineDirectory&) {
              backdate_manifest("snapshots/origin");
@@ -340,7 +340,7 @@ TEST_F(UnorderedMachineDir, EachFileIsFlushedBeforeItsRenameAndEachDirectoryOnce
           "write-out M/snapshots/origin/area.bin", "write-out M/snapshots/origin/machine.json",
           "fsync-dir M/snapshots",
           "rename M/snapshots/.~manifest.* M/snapshots/origin/manifest.json",
-          "fsync-dir M/snapshots/origin", "unlock M"}},
+          "fsync-dir M/snapshots/origin", "fsync-dir M/snapshots", "fsync-dir M", "unlock M"}},
         {"all files, one of them changed",
          [&](MachineDirectory& m) {
              m.set_all(many_devices());
