@@ -236,13 +236,16 @@ PendingSnapshot::~PendingSnapshot() {
 // with everything before it (a run that died before its flush included), so the snapshot's
 // files and folder need no flush of their own.
 void PendingSnapshot::put_in_place(DurableSet& set) {
+    // Elsewhere the set flushes the folders a rename counts on (DurableSet::rename); a snapshot
+    // left as it is may be one a save killed before its flush renamed.
+    const bool renamed = !manifest_.empty() || !work_.empty();
     if (!manifest_.empty())
         set.rename(std::exchange(manifest_, {}), target_ + "/" + std::string(kManifest));
     else if (!work_.empty())
         move_into_place(set, std::exchange(work_, {}), target_);
     if (in_order_)
         for (const std::string& name : names_) set.leave(target_ + "/" + name);
-    set.directory(folder_);
+    if (in_order_ || !renamed) set.directory(folder_);
     if (made_folder_) set.directory(machine_dir_);
 }
 

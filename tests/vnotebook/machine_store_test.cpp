@@ -340,7 +340,7 @@ TEST_F(UnorderedMachineDir, EachFileIsFlushedBeforeItsRenameAndEachDirectoryOnce
           "write-out M/snapshots/origin/area.bin", "write-out M/snapshots/origin/machine.json",
           "fsync-dir M/snapshots",
           "rename M/snapshots/.~manifest.* M/snapshots/origin/manifest.json",
-          "fsync-dir M/snapshots/origin", "fsync-dir M/snapshots", "fsync-dir M", "unlock M"}},
+          "fsync-dir M/snapshots/origin", "fsync-dir M", "unlock M"}},
         {"all files, one of them changed",
          [&](MachineDirectory& m) {
              m.set_all(many_devices());
