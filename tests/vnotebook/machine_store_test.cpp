@@ -125,6 +125,8 @@ class MachineDir : public testing::Test {
         return pairs;
     }
 
+    void expect_the_steps_of_every_change(bool in_order);
+
     std::string root_, dir_;
 };
 
@@ -194,47 +196,64 @@ TEST_F(MachineDir, EveryChangeIsOnDiskForTheNextReader) {
     EXPECT_EQ(reader->properties().at("ec.fault"), "late=2E");
 }
 
-// The durable steps of each kind of change, as the file layer reports them: every new file is
-// written out (with the area bytes stored before it) before the first rename, and only then
-// are the files flushed where they now are, then the directories, so that the flushes cost one
-// journal commit; nothing is left unflushed when another process can get the lock.
-TEST_F(MachineDir, EveryChangeIsFlushedInOrderBeforeTheLockIsLetGo) {
-    if (unordered()) GTEST_SKIP() << "no file system here keeps order";
+// The durable steps of each kind of change, as the file layer reports them. Where the file
+// system keeps order, every new file is written out (with the area bytes stored before it)
+// before the first rename, and only then are the files flushed where they now are, then the
+// directories, so that the flushes cost one journal commit. Where it keeps none (an ext4 made
+// without a journal, btrfs, NFS), each file is flushed before its rename, and a directory
+// before a rename takes an entry out of it or takes it whole (a staged set's commit list, a
+// snapshot's folder); the directory renamed into, and that of every file flushed, is flushed
+// after, and no file twice. Either way nothing is left unflushed when another process can get
+// the lock.
+void MachineDir::expect_the_steps_of_every_change(bool in_order) {
     struct Case {
         const char* what;
         std::function<void(MachineDirectory&)> change;
-        std::vector<std::string> steps;  // M: the machine, *: a temporary file's random part
+        // M: the machine, *: a temporary file's random part
+        std::vector<std::string> in_order, unordered;
     };
-    const uint8_t two[] = {1, 2}, three[] = {1, 2, 3};
+    static const uint8_t two[] = {1, 2}, three[] = {1, 2, 3};
     const std::vector<Case> cases = {
         {"area byte",
          [](MachineDirectory& m) { m.write_area_byte(3, 0x41); },
+         {"fdatasync M/area.bin", "unlock M"},
          {"fdatasync M/area.bin", "unlock M"}},
         // machine.json is one sector while its text fits in one: a change is one write there.
         {"property",
          [](MachineDirectory& m) { m.set("ec.latency", "9"); },
+         {"fdatasync M/machine.json", "unlock M"},
          {"fdatasync M/machine.json", "unlock M"}},
         {"property to the value it has",
          [](MachineDirectory& m) { m.set("ec.latency", "9"); },
+         {"fsync M/machine.json", "unlock M"},
          {"fsync M/machine.json", "unlock M"}},
         {"properties past a sector",
          [&](MachineDirectory& m) { m.set_all(many_devices()); },
          {"write-out M/.machine.json.*", "rename M/.machine.json.* M/machine.json",
-          "fsync M/machine.json", "fsync-dir M", "unlock M"}},
+          "fsync M/machine.json", "fsync-dir M", "unlock M"},
+         {"write-out M/.machine.json.*", "rename M/.machine.json.* M/machine.json", "fsync-dir M",
+          "unlock M"}},
         {"new blob",
          [&](MachineDirectory& m) { m.set_blob("model", two); },
          {"write-out M/.machine.json.*", "write-out M/.model.bin.*",
           "rename M/.machine.json.* M/machine.json", "rename M/.model.bin.* M/model.bin",
-          "fsync M/machine.json", "fsync M/model.bin", "fsync-dir M", "unlock M"}},
+          "fsync M/machine.json", "fsync M/model.bin", "fsync-dir M", "unlock M"},
+         {"write-out M/.machine.json.*", "write-out M/.model.bin.*",
+          "rename M/.machine.json.* M/machine.json", "rename M/.model.bin.* M/model.bin",
+          "fsync-dir M", "unlock M"}},
         {"blob it has",
          [&](MachineDirectory& m) { m.set_blob("model", three); },
          {"write-out M/.model.bin.*", "rename M/.model.bin.* M/model.bin", "fsync M/model.bin",
-          "fsync-dir M", "unlock M"}},
+          "fsync-dir M", "unlock M"},
+         {"write-out M/.model.bin.*", "rename M/.model.bin.* M/model.bin", "fsync-dir M",
+          "unlock M"}},
         {"blob to the bytes it holds",
          [&](MachineDirectory& m) { m.set_blob("model", three); },
+         {"fsync M/model.bin", "unlock M"},
          {"fsync M/model.bin", "unlock M"}},
         {"transaction that changes nothing",
          [](MachineDirectory& m) { m.transact([](const MachineFiles&) { return std::nullopt; }); },
+         {"unlock M"},
          {"unlock M"}},
         {"all files",
          [&](MachineDirectory& m) {
@@ -245,7 +264,11 @@ TEST_F(MachineDir, EveryChangeIsFlushedInOrderBeforeTheLockIsLetGo) {
          {"write-out M/.restore/area.bin", "write-out M/.restore/machine.json",
           "write-out M/.restore/commit", "rename M/.restore/area.bin M/area.bin",
           "rename M/.restore/machine.json M/machine.json", "fsync M/area.bin",
-          "fsync M/machine.json", "fsync-dir M", "unlock M"}},
+          "fsync M/machine.json", "fsync-dir M", "unlock M"},
+         {"write-out M/.restore/area.bin", "write-out M/.restore/machine.json",
+          "write-out M/.restore/commit", "fsync-dir M/.restore",
+          "rename M/.restore/area.bin M/area.bin", "rename M/.restore/machine.json M/machine.json",
+          "fsync-dir M", "unlock M"}},
         {"snapshot",
          [&](MachineDirectory& m) {
              m.transact([&](const MachineFiles& files) {
@@ -255,78 +278,16 @@ TEST_F(MachineDir, EveryChangeIsFlushedInOrderBeforeTheLockIsLetGo) {
          },
          {"write-out M/snapshots/.~*/area.bin", "write-out M/snapshots/.~*/machine.json",
           "write-out M/snapshots/.~*/manifest.json", "rename M/snapshots/.~* M/snapshots/s",
-          "fsync-dir M/snapshots", "fsync-dir M", "unlock M"}},
-        {"made anew over a machine that holds the profile's files",
-         [&](MachineDirectory&) { MachineDirectory::create(dir_, "default"); },
-         {"write-out M/area.bin", "write-out M/machine.json", "write-out M/snapshots/.~*/area.bin",
-          "write-out M/snapshots/.~*/machine.json", "write-out M/snapshots/.~*/manifest.json",
-          "rename M/snapshots/.~* M/snapshots/origin", "fsync-dir M/snapshots", "unlock M"}},
-        {"made anew again, an origin taken earlier",
-         [&](MachineDirectory&) {
-             backdate_manifest("snapshots/origin");
-             MachineDirectory::create(dir_, "default");
-         },
-         {"write-out M/area.bin", "write-out M/machine.json", "write-out M/snapshots/.~manifest.*",
-          "rename M/snapshots/.~manifest.* M/snapshots/origin/manifest.json",
-          "fsync-dir M/snapshots", "unlock M"}},
-        {"all files, one of them changed",
-         [&](MachineDirectory& m) {
-             m.write_area_byte(3, 0x41);
-             m.transact([&](const MachineFiles&) {
-                 return check_machine_files(profile_files("default"), dir_);
-             });
-         },
-         {"fdatasync M/area.bin", "unlock M", "write-out M/machine.json", "write-out M/area.bin",
-          "fsync M/machine.json", "fdatasync M/area.bin", "unlock M"}},
-    };
-    for (const Case& c : cases) {
-        auto m = MachineDirectory::open(dir_);
-        EXPECT_EQ(durable_steps_of([&] { c.change(*m); }), c.steps) << c.what;
-    }
-}
-
-// Where the file system keeps no order (an ext4 made without a journal, btrfs, NFS), each file
-// is flushed before its rename, and a directory before a rename takes an entry out of it or
-// takes it whole (a staged set's commit list, a snapshot's folder); the directory renamed into,
-// and that of every file flushed, is flushed after. No file is flushed twice.
-class UnorderedMachineDir : public MachineDir {
-  protected:
-    std::string base() const override {
-        const std::string temp = fs::temp_directory_path().string();
-        return keeps_order(temp) ? "" : temp;
-    }
-};
-
-TEST_F(UnorderedMachineDir, EachFileIsFlushedBeforeItsRenameAndEachDirectoryOnce) {
-    struct Case {
-        const char* what;
-        std::function<void(MachineDirectory&)> change;
-        std::vector<std::string> steps;
-    };
-    const std::vector<Case> cases = {
-        {"properties past a sector",
-         [&](MachineDirectory& m) { m.set_all(many_devices()); },
-         {"write-out M/.machine.json.*", "rename M/.machine.json.* M/machine.json", "fsync-dir M",
-          "unlock M"}},
-        {"all files",
-         [&](MachineDirectory& m) {
-             m.write_area_byte(3, 0x41);
-             m.transact([&](const MachineFiles&) {
-                 return check_machine_files(profile_files("default"), dir_);
-             });
-         },
-         {"fdatasync M/area.bin", "unlock M", "write-out M/.restore/area.bin",
-          "write-out M/.restore/machine.json", "write-out M/.restore/commit",
-          "fsync-dir M/.restore", "rename M/.restore/area.bin M/area.bin",
-          "rename M/.restore/machine.json M/machine.json", "fsync-dir M", "unlock M"}},
-        {"snapshot, the first",
-         [&](MachineDirectory& m) { save_s(m); },
+          "fsync-dir M/snapshots", "fsync-dir M", "unlock M"},
          {"write-out M/snapshots/.~*/area.bin", "write-out M/snapshots/.~*/machine.json",
           "write-out M/snapshots/.~*/manifest.json", "fsync-dir M/snapshots/.~*",
           "rename M/snapshots/.~* M/snapshots/s", "fsync-dir M/snapshots", "fsync-dir M",
           "unlock M"}},
         {"made anew over a machine that holds the profile's files",
          [&](MachineDirectory&) { MachineDirectory::create(dir_, "default"); },
+         {"write-out M/area.bin", "write-out M/machine.json", "write-out M/snapshots/.~*/area.bin",
+          "write-out M/snapshots/.~*/machine.json", "write-out M/snapshots/.~*/manifest.json",
+          "rename M/snapshots/.~* M/snapshots/origin", "fsync-dir M/snapshots", "unlock M"},
          {"write-out M/area.bin", "write-out M/machine.json", "write-out M/snapshots/.~*/area.bin",
           "write-out M/snapshots/.~*/machine.json", "write-out M/snapshots/.~*/manifest.json",
           "fsync-dir M/snapshots/.~*", "rename M/snapshots/.~* M/snapshots/origin",
@@ -337,25 +298,47 @@ TEST_F(UnorderedMachineDir, EachFileIsFlushedBeforeItsRenameAndEachDirectoryOnce
              MachineDirectory::create(dir_, "default");
          },
          {"write-out M/area.bin", "write-out M/machine.json", "write-out M/snapshots/.~manifest.*",
+          "rename M/snapshots/.~manifest.* M/snapshots/origin/manifest.json",
+          "fsync-dir M/snapshots", "unlock M"},
+         {"write-out M/area.bin", "write-out M/machine.json", "write-out M/snapshots/.~manifest.*",
           "write-out M/snapshots/origin/area.bin", "write-out M/snapshots/origin/machine.json",
           "fsync-dir M/snapshots",
           "rename M/snapshots/.~manifest.* M/snapshots/origin/manifest.json",
           "fsync-dir M/snapshots/origin", "fsync-dir M", "unlock M"}},
         {"all files, one of them changed",
          [&](MachineDirectory& m) {
-             m.set_all(many_devices());
+             m.write_area_byte(3, 0x41);
              m.transact([&](const MachineFiles&) {
                  return check_machine_files(profile_files("default"), dir_);
              });
          },
-         {"write-out M/.machine.json.*", "rename M/.machine.json.* M/machine.json", "fsync-dir M",
-          "unlock M", "write-out M/area.bin", "write-out M/.machine.json.*",
-          "rename M/.machine.json.* M/machine.json", "fsync-dir M", "unlock M"}},
+         {"fdatasync M/area.bin", "unlock M", "write-out M/machine.json", "write-out M/area.bin",
+          "fsync M/machine.json", "fdatasync M/area.bin", "unlock M"},
+         {"fdatasync M/area.bin", "unlock M", "write-out M/machine.json", "write-out M/area.bin",
+          "fsync-dir M", "unlock M"}},
     };
     for (const Case& c : cases) {
         auto m = MachineDirectory::open(dir_);
-        EXPECT_EQ(durable_steps_of([&] { c.change(*m); }), c.steps) << c.what;
+        EXPECT_EQ(durable_steps_of([&] { c.change(*m); }), in_order ? c.in_order : c.unordered)
+            << c.what;
     }
+}
+
+TEST_F(MachineDir, EveryChangeIsFlushedInOrderBeforeTheLockIsLetGo) {
+    if (unordered()) GTEST_SKIP() << "no file system here keeps order";
+    expect_the_steps_of_every_change(true);
+}
+
+class UnorderedMachineDir : public MachineDir {
+  protected:
+    std::string base() const override {
+        const std::string temp = fs::temp_directory_path().string();
+        return keeps_order(temp) ? "" : temp;
+    }
+};
+
+TEST_F(UnorderedMachineDir, EachFileIsFlushedBeforeItsRenameAndEachDirectoryOnce) {
+    expect_the_steps_of_every_change(false);
 }
 
 // machine.json is written in place only where that changes it alone: a file named elsewhere
