@@ -32,12 +32,6 @@ class Descriptor {
     int fd_;
 };
 
-std::string directory_of(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // The rename is only durable once the directory's entries are on disk too; a directory that
 // cannot be flushed has still taken the rename, so this is best effort.
 void sync_directory(const std::string& dir) {
@@ -81,6 +75,12 @@ bool has_journal(dev_t dev) {
 }
 
 }  // namespace
+
+std::string directory_of(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
 
 // An overlay's pages are its lower file's, a network file system's written bytes are not yet
 // the server's disk, and btrfs records a written file's extents only after its write-back

@@ -46,6 +46,9 @@ std::FILE* open_input_stream(const char* path);
 [[nodiscard]] bool write_out(int fd);
 // The same for a caller that asked writes_out_in_order already.
 [[nodiscard]] bool write_out(int fd, bool in_order);
+// The directory that names path: what comes before its last '/', "." without one.
+std::string directory_of(const std::string& path);
+
 // Whether the file's file system writes its own pages on sync_file_range and brings its
 // metadata to the disk in order, after the data written before it: ext4 with its journal,
 // XFS and tmpfs.

@@ -144,10 +144,6 @@ void sync_directory(const std::string& dir) {
     durable_step("fsync-dir", dir);
 }
 
-std::string parent_of(const std::string& path) {
-    return path.substr(0, path.rfind('/'));
-}
-
 void add_once(std::vector<std::string>& list, const std::string& item) {
     if (std::ranges::find(list, item) == list.end()) list.push_back(item);
 }
@@ -235,7 +231,7 @@ void DurableSet::write_out() {
         durable_step("write-out", f.path);
         if (in_order) continue;
         unordered_ = true;
-        add_once(unnamed_, parent_of(f.path));
+        add_once(unnamed_, pc::directory_of(f.path));
     }
 }
 
@@ -246,14 +242,14 @@ void DurableSet::write_out() {
 // every other one of a file flushed, with the set.
 void DurableSet::name_before_moving(const std::string& from, const std::string& to) {
     if (!unordered_) return;
-    const bool across = parent_of(from) != parent_of(to);
+    const bool across = pc::directory_of(from) != pc::directory_of(to);
     std::erase_if(unnamed_, [&](const std::string& dir) {
         const bool moving =
-            dir == from || dir.starts_with(from + "/") || (across && dir == parent_of(from));
+            dir == from || dir.starts_with(from + "/") || (across && dir == pc::directory_of(from));
         if (moving) sync_directory(dir);
         return moving;
     });
-    directory(parent_of(to));
+    directory(pc::directory_of(to));
 }
 
 void DurableSet::rename(const std::string& from, const std::string& to) {
