@@ -238,7 +238,7 @@ PendingSnapshot::~PendingSnapshot() {
 void PendingSnapshot::put_in_place(DurableSet& set) {
     // Elsewhere the set flushes the folders a rename counts on (DurableSet::rename); a snapshot
     // left as it is may be one a save killed before its flush renamed.
-    const bool renamed = !manifest_.empty() || !work_.empty();
+    const bool renamed = renames();
     if (!manifest_.empty())
         set.rename(std::exchange(manifest_, {}), target_ + "/" + std::string(kManifest));
     else if (!work_.empty())
