@@ -242,14 +242,14 @@ void DurableSet::write_out() {
 // every other one of a file flushed, with the set.
 void DurableSet::name_before_moving(const std::string& from, const std::string& to) {
     if (!unordered_) return;
-    const bool across = pc::directory_of(from) != pc::directory_of(to);
+    const std::string left = pc::directory_of(from), entered = pc::directory_of(to);
     std::erase_if(unnamed_, [&](const std::string& dir) {
         const bool moving =
-            dir == from || dir.starts_with(from + "/") || (across && dir == pc::directory_of(from));
+            dir == from || dir.starts_with(from + "/") || (dir == left && left != entered);
         if (moving) sync_directory(dir);
         return moving;
     });
-    directory(pc::directory_of(to));
+    directory(entered);
 }
 
 void DurableSet::rename(const std::string& from, const std::string& to) {
