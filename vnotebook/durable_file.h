@@ -65,8 +65,10 @@ bool holds_bytes(const std::string& path, std::string_view data);
 // named. The first flush commits everything up to and including the renames, and the later
 // ones find their changes committed. A crash before that commit leaves the old names (the new
 // bytes perhaps on the disk, unnamed), and one after it everything new: a journal commits
-// metadata in order, and the bytes were written before any rename was made. Files the set
-// still holds when it ends are closed and left where they are.
+// metadata in order, and the bytes were written before any rename was made. Where the file
+// system keeps no such order (pc::writes_out_in_order), each file is flushed when it is
+// written out instead, and directories as name_before_moving says. Files the set still holds
+// when it ends are closed and left where they are.
 class DurableSet {
   public:
     DurableSet() = default;

@@ -16,13 +16,13 @@
 // torn by a killed process), and so is machine.json while it is one sector (it is padded to
 // one); otherwise machine.json and blobs are replaced whole (a temporary file written out,
 // with the area bytes stored before it, then renamed). Unchanged text is not written again.
-// Before the lock is let go, what was written under it is flushed in one journal commit
-// (DurableSet): each replaced file, area.bin (fdatasync: its size never changes), then the
-// directory, so nothing another process can see is lost by a crash. Replacing all the files
-// at once (init, a restore) keeps each file that holds its new bytes already and writes one
-// changed file alone; two or more are staged in .restore/ with a list of their names, sizes
-// and checksums, written out with them before the first is renamed, and a replacement cut
-// short is completed on the next open when every file the list names is whole, else
+// Before the lock is let go, what was written under it is flushed, in one journal commit
+// where the file system keeps order (DurableSet): each replaced file, area.bin (fdatasync: its size
+// never changes), then the directory, so nothing another process can see is lost by a crash.
+// Replacing all the files at once (init, a restore) keeps each file that holds its new bytes
+// already and writes one changed file alone; two or more are staged in .restore/ with a list of
+// their names, sizes and checksums, written out with them before the first is renamed, and a
+// replacement cut short is completed on the next open when every file the list names is whole, else
 // discarded.
 // Only the files named above are the machine's: nothing else in the directory is removed,
 // and a directory holding other files is never taken for a new machine.
