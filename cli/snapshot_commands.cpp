@@ -87,10 +87,7 @@ void snapshot(const std::string& dir, const std::string& name, pc::TextOut& out)
     if (name == vnotebook::kOriginSnapshot)
         throw BadInput("\"origin\" is the state the machine was made in; only init sets it");
     auto m = open_to_change(dir);
-    m->transact([&](const MachineFiles& files) {
-        vnotebook::save_snapshot(dir, name, files);
-        return std::nullopt;
-    });
+    m->save_snapshot(name);
     m->release();
     out << dir << ": saved as snapshot " << name << "\n";
 }

@@ -153,14 +153,16 @@ void add_once(std::vector<std::string>& list, const std::string& item) {
 DurableSet::~DurableSet() = default;
 
 void DurableSet::write(const std::string& path, std::string_view data) {
+    naming();
     auto f =
         std::make_unique<Fd>(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
     if (f->fd < 0 || !write_all(f->fd, data)) fail_io("cannot write", path);
-    files_.push_back({path, f->fd, std::move(f)});
+    files_.push_back({path, f->fd, std::move(f), false, true});
 }
 
 std::string DurableSet::write_temporary(const std::string& dir, std::string_view name,
                                         std::string_view data) {
+    naming();
     std::string tmp = dir + "/." + std::string(name) + ".XXXXXX";
     auto f = std::make_unique<Fd>(::mkostemp(tmp.data(), O_CLOEXEC));
     const std::string path = dir + "/" + std::string(name);
@@ -169,7 +171,7 @@ std::string DurableSet::write_temporary(const std::string& dir, std::string_view
         unlink_all({tmp});
         fail_io("cannot write", path);
     }
-    files_.push_back({tmp, f->fd, std::move(f)});
+    files_.push_back({tmp, f->fd, std::move(f), false, true});
     return tmp;
 }
 
@@ -231,7 +233,7 @@ void DurableSet::write_out() {
         durable_step("write-out", f.path);
         if (in_order) continue;
         unordered_ = true;
-        add_once(unnamed_, pc::directory_of(f.path));
+        if (f.made || !names_on_disk()) add_once(unnamed_, pc::directory_of(f.path));
     }
 }
 
@@ -253,12 +255,14 @@ void DurableSet::name_before_moving(const std::string& from, const std::string& 
 }
 
 void DurableSet::rename(const std::string& from, const std::string& to) {
+    naming();
     name_before_moving(from, to);
     if (::rename(from.c_str(), to.c_str()) != 0) fail_io("cannot put in place", to);
     moved(from, to);
 }
 
 bool DurableSet::exchange(const std::string& from, const std::string& to) {
+    naming();
     name_before_moving(from, to);
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) != 0)
         return false;
@@ -284,6 +288,10 @@ void DurableSet::directory(const std::string& dir) {
     add_once(directories_, dir);
 }
 
+void DurableSet::naming() {
+    if (mark_ && !naming_) naming_ = mark_->naming();
+}
+
 void DurableSet::sync() {
     for (const File& f : files_) {
         if (f.out == Out::flushed) continue;  // and a rename changes no byte of it
@@ -293,13 +301,15 @@ void DurableSet::sync() {
             sync_file_data(f.fd, f.path);
     }
     // A file flushed where order is not kept may have been named by a writer killed before
-    // its own flush, as its bytes may have been written by one: its directory is flushed too.
+    // its own flush, as its bytes may have been written by one: its directory is flushed too,
+    // unless the machine's mark vouches for its name (write_out).
     for (const std::string& dir : unnamed_) directory(dir);
     for (const std::string& dir : directories_) sync_directory(dir);
     files_.clear();
     directories_.clear();
     unnamed_.clear();
     unordered_ = false;
+    if (std::exchange(naming_, false)) mark_->named();
 }
 
 void replace_files(DurableSet& set, const std::string& dir, const std::vector<NamedData>& files) {

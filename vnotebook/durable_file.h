@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "vnotebook/name_mark.h"
+
 namespace vnotebook {
 
 // Closes on every path out.
@@ -67,11 +69,13 @@ bool holds_bytes(const std::string& path, std::string_view data);
 // bytes perhaps on the disk, unnamed), and one after it everything new: a journal commits
 // metadata in order, and the bytes were written before any rename was made. Where the file
 // system keeps no such order (pc::writes_out_in_order), each file is flushed when it is
-// written out instead, and directories as name_before_moving says. Files the set still holds
-// when it ends are closed and left where they are.
+// written out instead, and directories as name_before_moving says; a set of a machine sets its
+// mark (NameMark) before its first new name, and its files that were there before add their
+// directories only where the mark cannot vouch for their names. Files the set still holds when
+// it ends are closed and left where they are.
 class DurableSet {
   public:
-    DurableSet() = default;
+    explicit DurableSet(NameMark* mark = nullptr) : mark_(mark) {}
     DurableSet(DurableSet&&) = default;
     DurableSet& operator=(DurableSet&&) = default;
     DurableSet(const DurableSet&) = delete;
@@ -108,6 +112,10 @@ class DurableSet {
     [[nodiscard]] bool exchange(const std::string& from, const std::string& to);
     // A directory whose entries changed: flushed by sync(), after the files.
     void directory(const std::string& dir);
+    // A name is about to be made outside the set (a folder), to be flushed with it.
+    void naming();
+    // Whether the names of files that were there before the set are on the disk (NameMark).
+    bool names_on_disk() const { return mark_ && mark_->names_on_disk(naming_); }
     // Flushes each file and then each directory; an empty set afterwards.
     void sync();
 
@@ -120,6 +128,7 @@ class DurableSet {
         int fd;
         std::unique_ptr<Fd> owned;  // empty for a file the caller keeps open
         bool in_place = false;      // overwritten where it is: its data alone is flushed
+        bool made = false;          // made by the set, under a name new to its directory
         Out out = Out::no;
     };
     void name_before_moving(const std::string& from, const std::string& to);
@@ -129,6 +138,8 @@ class DurableSet {
     std::vector<std::string> directories_;
     std::vector<std::string> unnamed_;  // see name_before_moving
     bool unordered_ = false;            // a file was flushed where order is not kept
+    NameMark* mark_ = nullptr;
+    bool naming_ = false;  // the set made names the mark counts
 };
 
 // Replaces several files of dir in set, each whole: every temporary is written, then written

@@ -416,7 +416,8 @@ int MachineDirectory::lock_fd() const {
     lock_ = std::make_unique<Fd>(fd);
     lock_forks_ = forks_seen;
     held_ = Held::none;
-    unflushed_ = DurableSet();  // a parent's writes are the parent's to flush
+    mark_ = NameMark();
+    unflushed_ = DurableSet(&mark_);  // a parent's writes are the parent's to flush
     return fd;
 }
 
@@ -432,6 +433,7 @@ void MachineDirectory::acquire(bool exclusive) const {
     held_ = need;
     forget_area();
     settings_current_ = false;
+    mark_.taken(fd, dir_);
 }
 
 // What was written through the file let go is the replaced or remade file's business now.
@@ -444,10 +446,14 @@ void MachineDirectory::forget_area() const {
 
 void MachineDirectory::unlock() const {
     if (held_ == Held::none) return;
+    try {
+        mark_.letting_go();
+    } catch (const BadInput&) {  // the mark stays set: the next holder flushes the folders
+    }
     if (lock_->fd >= 0) ::flock(lock_->fd, LOCK_UN);
     held_ = Held::none;
     forget_area();
-    unflushed_ = DurableSet();
+    unflushed_ = DurableSet(&mark_);
     settings_current_ = false;
     durable_step("unlock", dir_);
 }
@@ -687,7 +693,7 @@ void MachineDirectory::put_files(CheckedFiles next, std::string_view snapshot) c
             if (!blobs.contains(b)) r.remove.push_back(b + std::string(kBlobSuffix));
     } catch (const BadInput&) {  // a machine.json that does not load names nothing
     }
-    DurableSet set;
+    DurableSet set(&mark_);
     for (const auto& [name, data] : files) {
         if (holds_bytes(file(name), data))
             set.add_existing(file(name));
@@ -786,7 +792,7 @@ void MachineDirectory::finish_replacement() const {
     if (std::optional<Replacement> r = committed_replacement()) {
         // The run cut short may have left its files only in memory: those still staged are
         // written out before they are renamed, and those it put in place are flushed too.
-        DurableSet set;
+        DurableSet set(&mark_);
         std::erase_if(r->put, [&](const std::string& n) {
             const bool staged = set.add_existing(stage + "/" + n);
             if (!staged) set.add_existing(file(n));
@@ -879,6 +885,17 @@ void MachineDirectory::transact(
     Access access(*this, true);
     finish_replacement();
     if (auto replacement = fn(read_files())) put_files(std::move(*replacement));
+    access.done();
+}
+
+void MachineDirectory::save_snapshot(std::string_view name) {
+    Access access(*this, true);
+    finish_replacement();
+    DurableSet set(&mark_);
+    PendingSnapshot snapshot(dir_, name, read_files(), set);
+    set.write_out();
+    snapshot.put_in_place(set);
+    set.sync();
     access.done();
 }
 

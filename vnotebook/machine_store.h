@@ -42,6 +42,7 @@
 
 #include "vnotebook/durable_file.h"
 #include "vnotebook/machine.h"
+#include "vnotebook/name_mark.h"
 #include "vnotebook/profiles.h"
 #include "vnotebook/properties.h"
 
@@ -128,11 +129,13 @@ class MachineDirectory : public Machine {
 
     // Holds the shared lock while fn looks at the machine's files.
     void inspect(const std::function<void(const MachineFiles&)>& fn) const;
-    // Holds the exclusive lock while fn looks at the machine's files and works beside them
-    // (its snapshots). Files fn returns become the machine's, all or none: each is put in
-    // place and every blob not among them removed. The lock is not re-entrant: fn must not
-    // call the machine's other members.
+    // Holds the exclusive lock while fn looks at the machine's files (and its snapshots).
+    // Files fn returns become the machine's, all or none: each is put in place and every blob
+    // not among them removed. The lock is not re-entrant: fn must not call the machine's other
+    // members.
     void transact(const std::function<std::optional<CheckedFiles>(const MachineFiles&)>& fn);
+    // Saves the machine's files as snapshot name, replacing one of that name (see snapshot.h).
+    void save_snapshot(std::string_view name);
 
     Area area() const override;
     uint8_t area_byte(uint8_t offset) const override;
@@ -195,7 +198,8 @@ class MachineDirectory : public Machine {
     mutable std::unique_ptr<Fd> lock_;
     mutable unsigned lock_forks_ = 0;  // the forks seen when the lock file was opened
     mutable Held held_ = Held::none;
-    mutable DurableSet unflushed_;
+    mutable NameMark mark_;  // of the lock held
+    mutable DurableSet unflushed_{&mark_};
     // area.bin open and as read under the lock held.
     mutable std::unique_ptr<Fd> area_file_;
     mutable bool area_writable_ = false;

@@ -180,6 +180,7 @@ PendingSnapshot::PendingSnapshot(const std::string& machine_dir, std::string_vie
     : machine_dir_(machine_dir), folder_(folder(machine_dir)) {
     check_snapshot_name(name);
     target_ = folder_ + "/" + std::string(name);
+    set.naming();  // the folder of snapshots, a work folder
     // A folder made now is a new name in the machine's directory, flushed with the snapshot.
     made_folder_ = ::mkdir(folder_.c_str(), 0755) == 0;
     if (!made_folder_ && errno != EEXIST) fail_io("cannot make", folder_);
@@ -214,13 +215,15 @@ PendingSnapshot::PendingSnapshot(const std::string& machine_dir, std::string_vie
 // time taken) is replaced. Its new copy is a work file, which the next save removes if this run
 // dies. A save writes its files out before its rename, so where the file system keeps order the
 // folder's flush alone makes the kept files durable, a save that died before its flush
-// included (see put_in_place); elsewhere each is flushed with the set.
+// included (see put_in_place). Elsewhere a save flushes each file before its rename, so the kept
+// files need a flush only where the machine's mark cannot vouch that the save that named them
+// finished.
 void PendingSnapshot::keep_in_place(const MachineFiles& files, const std::string& manifest,
                                     DurableSet& set) {
     const std::string at = target_ + "/" + std::string(kManifest);
     const bool same_manifest = holds_bytes(at, manifest);
     if (!same_manifest) manifest_ = set.write_temporary(folder_, kWorkManifest, manifest);
-    if (in_order_) return;
+    if (in_order_ || set.names_on_disk()) return;
     for (const auto& [file, data] : files) set.add_existing(target_ + "/" + file);
     if (same_manifest) set.add_existing(at);
 }
@@ -237,7 +240,8 @@ PendingSnapshot::~PendingSnapshot() {
 // files and folder need no flush of their own.
 void PendingSnapshot::put_in_place(DurableSet& set) {
     // Elsewhere the set flushes the folders a rename counts on (DurableSet::rename); a snapshot
-    // left as it is may be one a save killed before its flush renamed.
+    // left as it is may be one a save killed before its flush renamed, unless the machine's
+    // mark vouches for its name.
     const bool renamed = renames();
     if (!manifest_.empty())
         set.rename(std::exchange(manifest_, {}), target_ + "/" + std::string(kManifest));
@@ -245,17 +249,8 @@ void PendingSnapshot::put_in_place(DurableSet& set) {
         move_into_place(set, std::exchange(work_, {}), target_);
     if (in_order_)
         for (const std::string& name : names_) set.leave(target_ + "/" + name);
-    if (in_order_ || !renamed) set.directory(folder_);
+    if (in_order_ || (!renamed && !set.names_on_disk())) set.directory(folder_);
     if (made_folder_) set.directory(machine_dir_);
-}
-
-void save_snapshot(const std::string& machine_dir, std::string_view name,
-                   const MachineFiles& files) {
-    DurableSet set;
-    PendingSnapshot snapshot(machine_dir, name, files, set);
-    set.write_out();
-    snapshot.put_in_place(set);
-    set.sync();
 }
 
 CheckedFiles snapshot_files(const std::string& machine_dir, std::string_view name,

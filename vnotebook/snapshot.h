@@ -20,10 +20,6 @@ inline constexpr std::string_view kOriginSnapshot = "origin";
 // or "..".
 void check_snapshot_name(std::string_view name);
 
-// Saves files as snapshot name, replacing one of that name.
-void save_snapshot(const std::string& machine_dir, std::string_view name,
-                   const MachineFiles& files);
-
 // A snapshot saved in steps, so that it reaches the disk with other writes: its files are
 // written into a set; once the set is written out, the snapshot is put in place and its
 // folders named for the set's flush. When it ends, an unfinished one is removed; the one it

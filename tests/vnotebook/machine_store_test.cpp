@@ -60,12 +60,7 @@ class MachineDir : public testing::Test {
         std::ofstream(path(name), std::ios::binary | std::ios::trunc) << data;
     }
     // Saves the machine's files as snapshot s.
-    void save_s(MachineDirectory& m) const {
-        m.transact([&](const MachineFiles& files) {
-            save_snapshot(dir_, "s", files);
-            return std::nullopt;
-        });
-    }
+    static void save_s(MachineDirectory& m) { m.save_snapshot("s"); }
     // Puts a link to a copy of the file in the file's place.
     void link_to_copy(const std::string& name, const std::string& copy) const {
         fs::copy(path(name), copy,
@@ -202,9 +197,10 @@ TEST_F(MachineDir, EveryChangeIsOnDiskForTheNextReader) {
 // directories, so that the flushes cost one journal commit. Where it keeps none (an ext4 made
 // without a journal, btrfs, NFS), each file is flushed before its rename, and a directory
 // before a rename takes an entry out of it or takes it whole (a staged set's commit list, a
-// snapshot's folder); the directory renamed into, and that of every file flushed, is flushed
-// after, and no file twice. Either way nothing is left unflushed when another process can get
-// the lock.
+// snapshot's folder); the directory renamed into, and that of every new file flushed, is
+// flushed after, and no file twice. The machine's mark is set before the first new name and
+// cleared after the last flush, so a file kept or written over in place needs no flush of its
+// directory. Either way nothing is left unflushed when another process can get the lock.
 void MachineDir::expect_the_steps_of_every_change(bool in_order) {
     struct Case {
         const char* what;
@@ -231,22 +227,22 @@ void MachineDir::expect_the_steps_of_every_change(bool in_order) {
          [&](MachineDirectory& m) { m.set_all(many_devices()); },
          {"write-out M/.machine.json.*", "rename M/.machine.json.* M/machine.json",
           "fsync M/machine.json", "fsync-dir M", "unlock M"},
-         {"write-out M/.machine.json.*", "rename M/.machine.json.* M/machine.json", "fsync-dir M",
-          "unlock M"}},
+         {"mark M", "write-out M/.machine.json.*", "rename M/.machine.json.* M/machine.json",
+          "fsync-dir M", "unmark M", "unlock M"}},
         {"new blob",
          [&](MachineDirectory& m) { m.set_blob("model", two); },
          {"write-out M/.machine.json.*", "write-out M/.model.bin.*",
           "rename M/.machine.json.* M/machine.json", "rename M/.model.bin.* M/model.bin",
           "fsync M/machine.json", "fsync M/model.bin", "fsync-dir M", "unlock M"},
-         {"write-out M/.machine.json.*", "write-out M/.model.bin.*",
+         {"mark M", "write-out M/.machine.json.*", "write-out M/.model.bin.*",
           "rename M/.machine.json.* M/machine.json", "rename M/.model.bin.* M/model.bin",
-          "fsync-dir M", "unlock M"}},
+          "fsync-dir M", "unmark M", "unlock M"}},
         {"blob it has",
          [&](MachineDirectory& m) { m.set_blob("model", three); },
          {"write-out M/.model.bin.*", "rename M/.model.bin.* M/model.bin", "fsync M/model.bin",
           "fsync-dir M", "unlock M"},
-         {"write-out M/.model.bin.*", "rename M/.model.bin.* M/model.bin", "fsync-dir M",
-          "unlock M"}},
+         {"mark M", "write-out M/.model.bin.*", "rename M/.model.bin.* M/model.bin", "fsync-dir M",
+          "unmark M", "unlock M"}},
         {"blob to the bytes it holds",
          [&](MachineDirectory& m) { m.set_blob("model", three); },
          {"fsync M/model.bin", "unlock M"},
@@ -265,33 +261,30 @@ void MachineDir::expect_the_steps_of_every_change(bool in_order) {
           "write-out M/.restore/commit", "rename M/.restore/area.bin M/area.bin",
           "rename M/.restore/machine.json M/machine.json", "fsync M/area.bin",
           "fsync M/machine.json", "fsync-dir M", "unlock M"},
-         {"write-out M/.restore/area.bin", "write-out M/.restore/machine.json",
+         {"mark M", "write-out M/.restore/area.bin", "write-out M/.restore/machine.json",
           "write-out M/.restore/commit", "fsync-dir M/.restore",
           "rename M/.restore/area.bin M/area.bin", "rename M/.restore/machine.json M/machine.json",
-          "fsync-dir M", "unlock M"}},
+          "fsync-dir M", "unmark M", "unlock M"}},
         {"snapshot",
-         [&](MachineDirectory& m) {
-             m.transact([&](const MachineFiles& files) {
-                 save_snapshot(dir_, "s", files);
-                 return std::nullopt;
-             });
-         },
+         [&](MachineDirectory& m) { save_s(m); },
          {"write-out M/snapshots/.~*/area.bin", "write-out M/snapshots/.~*/machine.json",
           "write-out M/snapshots/.~*/manifest.json", "rename M/snapshots/.~* M/snapshots/s",
           "fsync-dir M/snapshots", "fsync-dir M", "unlock M"},
-         {"write-out M/snapshots/.~*/area.bin", "write-out M/snapshots/.~*/machine.json",
+         {"mark M", "write-out M/snapshots/.~*/area.bin", "write-out M/snapshots/.~*/machine.json",
           "write-out M/snapshots/.~*/manifest.json", "fsync-dir M/snapshots/.~*",
           "rename M/snapshots/.~* M/snapshots/s", "fsync-dir M/snapshots", "fsync-dir M",
-          "unlock M"}},
+          "unmark M", "unlock M"}},
         {"made anew over a machine that holds the profile's files",
          [&](MachineDirectory&) { MachineDirectory::create(dir_, "default"); },
          {"write-out M/area.bin", "write-out M/machine.json", "write-out M/snapshots/.~*/area.bin",
           "write-out M/snapshots/.~*/machine.json", "write-out M/snapshots/.~*/manifest.json",
           "rename M/snapshots/.~* M/snapshots/origin", "fsync-dir M/snapshots", "unlock M"},
-         {"write-out M/area.bin", "write-out M/machine.json", "write-out M/snapshots/.~*/area.bin",
-          "write-out M/snapshots/.~*/machine.json", "write-out M/snapshots/.~*/manifest.json",
-          "fsync-dir M/snapshots/.~*", "rename M/snapshots/.~* M/snapshots/origin",
-          "fsync-dir M/snapshots", "fsync-dir M", "unlock M"}},
+         // area.bin and machine.json are written over in place, under names the mark vouches for
+         {"mark M", "write-out M/area.bin", "write-out M/machine.json",
+          "write-out M/snapshots/.~*/area.bin", "write-out M/snapshots/.~*/machine.json",
+          "write-out M/snapshots/.~*/manifest.json", "fsync-dir M/snapshots/.~*",
+          "rename M/snapshots/.~* M/snapshots/origin", "fsync-dir M/snapshots", "unmark M",
+          "unlock M"}},
         {"made anew again, an origin taken earlier",
          [&](MachineDirectory&) {
              backdate_manifest("snapshots/origin");
@@ -300,11 +293,11 @@ void MachineDir::expect_the_steps_of_every_change(bool in_order) {
          {"write-out M/area.bin", "write-out M/machine.json", "write-out M/snapshots/.~manifest.*",
           "rename M/snapshots/.~manifest.* M/snapshots/origin/manifest.json",
           "fsync-dir M/snapshots", "unlock M"},
-         {"write-out M/area.bin", "write-out M/machine.json", "write-out M/snapshots/.~manifest.*",
-          "write-out M/snapshots/origin/area.bin", "write-out M/snapshots/origin/machine.json",
-          "fsync-dir M/snapshots",
+         // the origin's files were flushed by the save that named them
+         {"mark M", "write-out M/area.bin", "write-out M/machine.json",
+          "write-out M/snapshots/.~manifest.*", "fsync-dir M/snapshots",
           "rename M/snapshots/.~manifest.* M/snapshots/origin/manifest.json",
-          "fsync-dir M/snapshots/origin", "fsync-dir M", "unlock M"}},
+          "fsync-dir M/snapshots/origin", "unmark M", "unlock M"}},
         {"all files, one of them changed",
          [&](MachineDirectory& m) {
              m.write_area_byte(3, 0x41);
@@ -315,7 +308,7 @@ void MachineDir::expect_the_steps_of_every_change(bool in_order) {
          {"fdatasync M/area.bin", "unlock M", "write-out M/machine.json", "write-out M/area.bin",
           "fsync M/machine.json", "fdatasync M/area.bin", "unlock M"},
          {"fdatasync M/area.bin", "unlock M", "write-out M/machine.json", "write-out M/area.bin",
-          "fsync-dir M", "unlock M"}},
+          "unlock M"}},
     };
     for (const Case& c : cases) {
         auto m = MachineDirectory::open(dir_);
@@ -339,6 +332,48 @@ class UnorderedMachineDir : public MachineDir {
 
 TEST_F(UnorderedMachineDir, EachFileIsFlushedBeforeItsRenameAndEachDirectoryOnce) {
     expect_the_steps_of_every_change(false);
+}
+
+// A save killed after its rename and before its folders' flush leaves names that only memory
+// holds: the mark stays set, and whoever takes the lock next, a reader too, flushes every
+// folder of the machine before anything else and clears it. The holder after that has nothing
+// to mend.
+TEST_F(UnorderedMachineDir, AChangeKilledBeforeItsLastFlushLeavesTheMarkForTheNextHolder) {
+    killed_after("rename M/snapshots/.~* M/snapshots/s", [](MachineDirectory& m) { save_s(m); });
+    EXPECT_EQ(slurp("lock"), "1");
+    auto read = [&] { (void)MachineDirectory::open(dir_)->area(); };
+    const std::vector<std::string> steps = durable_steps_of(read);
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(steps.front(), "fsync-dir M");
+    const auto mended = std::ranges::find(steps, "unmark M");
+    ASSERT_NE(mended, steps.end());
+    const std::vector<std::string> before(steps.begin(), mended);
+    for (const char* folder : {"fsync-dir M/snapshots", "fsync-dir M/snapshots/s"})
+        EXPECT_NE(std::ranges::find(before, folder), before.end()) << folder;
+    EXPECT_EQ(std::vector<std::string>(mended + 1, steps.end()),
+              (std::vector<std::string>{"unlock M", "unlock M"}));
+    EXPECT_EQ(slurp("lock"), "0");
+    EXPECT_EQ(durable_steps_of(read), (std::vector<std::string>{"unlock M", "unlock M"}));
+}
+
+// The mark is the lock file's first byte: anything but '0', or no byte at all, is taken for a
+// change cut short (a lock file written by another hand too), mended by flushing the machine's
+// folders and then cleared.
+TEST_F(MachineDir, ALockFileThatIsNotClearIsMendedByTheNextHolder) {
+    struct Case {
+        std::string lock;
+        bool mended;
+    };
+    const std::vector<Case> cases = {{"", false},           {"0", false},
+                                     {"0 and more", false}, {"1", true},
+                                     {"X", true},           {std::string(1, '\0'), true},
+                                     {"1 and more", true}};
+    for (const Case& c : cases) {
+        put("lock", c.lock);
+        const auto steps = durable_steps_of([&] { (void)MachineDirectory::open(dir_)->area(); });
+        EXPECT_EQ(!steps.empty() && steps.front() == "fsync-dir M", c.mended) << c.lock;
+        EXPECT_EQ(slurp("lock"), c.mended ? "0" + c.lock.substr(1) : c.lock) << c.lock;
+    }
 }
 
 // machine.json is written in place only where that changes it alone: a file named elsewhere

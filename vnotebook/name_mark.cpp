@@ -1,0 +1,96 @@
+#include "vnotebook/name_mark.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "pc/safe_file.h"
+#include "vnotebook/durable_file.h"
+
+namespace vnotebook {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kClear = '0', kSet = '1';
+
+// The machine's folders: its own, and those two levels below it (snapshots/NAME), never
+// through a symbolic link.
+void flush_folders(const std::string& dir) {
+    Fd d(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (d.fd < 0 || ::fsync(d.fd) != 0) fail_io("cannot flush", dir);
+    durable_step("fsync-dir", dir);
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::end(it);
+         it.increment(ec)) {
+        if (it.depth() >= 1) it.disable_recursion_pending();
+        if (it->is_directory(ec) && !it->is_symlink(ec)) {
+            Fd sub(::open(it->path().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (sub.fd < 0 || ::fsync(sub.fd) != 0) fail_io("cannot flush", it->path());
+            durable_step("fsync-dir", it->path());
+        }
+    }
+}
+
+bool writable(int fd) {
+    return (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDWR;
+}
+
+}  // namespace
+
+void NameMark::taken(int fd, const std::string& dir) {
+    fd_ = fd;
+    dir_ = dir;
+    in_order_.reset();
+    set_ = false;
+    unflushed_sets_ = 0;
+    char mark = kClear;
+    ssize_t n;
+    do {
+        n = fd < 0 ? 0 : ::pread(fd, &mark, 1, 0);
+    } while (n < 0 && errno == EINTR);
+    on_disk_ = fd >= 0 && n >= 0 && mark == kClear;
+    // A machine on a medium no one can write keeps what it has on the disk.
+    if (on_disk_ || fd < 0 || !writable(fd)) return;
+    flush_folders(dir);
+    put(kClear);
+    durable_step("unmark", dir);
+    on_disk_ = true;
+}
+
+bool NameMark::naming() {
+    if (!in_order_) in_order_ = fd_ < 0 || pc::writes_out_in_order(fd_);
+    if (*in_order_) return false;
+    if (!set_) {
+        put(kSet);
+        durable_step("mark", dir_);
+        set_ = true;
+    }
+    ++unflushed_sets_;
+    return true;
+}
+
+void NameMark::letting_go() {
+    if (set_ && unflushed_sets_ == 0) {
+        put(kClear);
+        durable_step("unmark", dir_);
+    }
+    set_ = false;
+    unflushed_sets_ = 0;
+    on_disk_ = false;
+}
+
+void NameMark::put(char mark) const {
+    ssize_t n;
+    do {
+        n = ::pwrite(fd_, &mark, 1, 0);
+    } while (n < 0 && errno == EINTR);
+    if (n != 1) {
+        if (n >= 0) errno = EIO;
+        fail_io("cannot write", dir_ + "/lock");
+    }
+}
+
+}  // namespace vnotebook
