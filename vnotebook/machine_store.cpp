@@ -439,6 +439,7 @@ void MachineDirectory::acquire(bool exclusive) const {
 // What was written through the file let go is the replaced or remade file's business now.
 void MachineDirectory::forget_area() const {
     if (area_file_) unflushed_.exclude(area_file_->fd);
+    area_map_.unmap();
     area_file_.reset();
     area_writable_ = false;
     area_.reset();
@@ -605,6 +606,7 @@ int MachineDirectory::area_fd(bool to_write) const {
     const std::string path = file(kAreaFile);
     int fd = open_regular(path, to_write ? O_RDWR | O_NOFOLLOW : O_RDONLY);
     if (fd < 0) throw BadInput(path + ": missing");
+    area_map_.unmap();
     area_file_ = std::make_unique<Fd>(fd);
     area_writable_ = to_write;
     return fd;
@@ -840,15 +842,17 @@ uint8_t MachineDirectory::area_byte(uint8_t offset) const {
 }
 
 // The bytes of one store in one write at their place: a killed process leaves all of them
-// or none. Bytes the area holds already are not written again, only flushed: a writer killed
-// before its flush may have left them.
+// or none. A byte alone (the controller stores one at a time) is stored into the file's page
+// mapped, which costs no system call. Bytes the area holds already are not written again, only
+// flushed: a writer killed before its flush may have left them.
 void MachineDirectory::write_area(uint8_t offset, std::span<const uint8_t> bytes) {
     check_area_range(offset, bytes.size());
     Access access(*this, true);
     const bool held =
         std::ranges::equal(bytes, std::span(read_area()).subspan(offset, bytes.size()));
     const int fd = area_fd(true);
-    if (!held) write_at(fd, as_text(bytes), offset, file(kAreaFile));
+    if (!held && !(bytes.size() == 1 && area_map_.store(fd, Area().size(), offset, bytes[0])))
+        write_at(fd, as_text(bytes), offset, file(kAreaFile));
     unflushed_.include(fd, file(kAreaFile));
     std::copy(bytes.begin(), bytes.end(), area_->begin() + offset);
     access.done();

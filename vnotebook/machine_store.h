@@ -40,6 +40,7 @@
 #include <utility>
 #include <vector>
 
+#include "vnotebook/area_mapping.h"
 #include "vnotebook/durable_file.h"
 #include "vnotebook/machine.h"
 #include "vnotebook/name_mark.h"
@@ -202,6 +203,7 @@ class MachineDirectory : public Machine {
     mutable DurableSet unflushed_{&mark_};
     // area.bin open and as read under the lock held.
     mutable std::unique_ptr<Fd> area_file_;
+    mutable AreaMapping area_map_;  // of area_file_, for stores of one byte
     mutable bool area_writable_ = false;
     mutable std::optional<Area> area_;
     // machine.json as last parsed: a read that finds the same bytes skips the parse, and no

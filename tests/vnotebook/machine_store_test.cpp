@@ -160,6 +160,19 @@ TEST_F(MachineDir, StoringTheBytesHeldWritesNothingButFlushes) {
     EXPECT_EQ(slurp("area.bin")[3], 0x42);
 }
 
+// A byte alone is stored into area.bin's page mapped. A file cut short under the machine by
+// another hand makes that store fault: the fault is caught, and the byte written through the
+// file instead, as any store is.
+TEST_F(MachineDir, AByteStoredIntoAnAreaCutShortUnderTheMachineIsWrittenNotAFault) {
+    auto m = MachineDirectory::open(dir_, "default", true);
+    m->write_area_byte(3, 0x41);
+    EXPECT_EQ(slurp("area.bin")[3], 0x41);
+    ASSERT_EQ(::truncate(path("area.bin").c_str(), 0), 0);
+    m->write_area_byte(5, 0x42);
+    m->release();
+    EXPECT_EQ(slurp("area.bin"), std::string(5, '\0') + "B");
+}
+
 TEST_F(MachineDir, EveryChangeIsOnDiskForTheNextReader) {
     auto writer = MachineDirectory::open(dir_);
     auto reader = MachineDirectory::open(dir_);
