@@ -14,10 +14,13 @@ thread_local sigjmp_buf* store_under_way = nullptr;
 struct sigaction before_ours {};
 
 // A fault of no store of ours goes back to what was there before (a sanitizer's report, or
-// the default end): it repeats as the faulting instruction runs again.
-void on_fault(int, siginfo_t*, void*) {
-    if (store_under_way) siglongjmp(*store_under_way, 1);
+// the default end): it repeats as the faulting instruction runs again, and a signal sent is
+// sent again.
+void on_fault(int signal, siginfo_t* info, void*) {
+    const bool fault = info->si_code > 0;  // not sent by a process
+    if (store_under_way && fault) siglongjmp(*store_under_way, 1);
     ::sigaction(SIGBUS, &before_ours, nullptr);
+    if (!fault) ::raise(signal);
 }
 
 bool faults_caught() {
