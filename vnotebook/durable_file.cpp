@@ -290,6 +290,7 @@ void DurableSet::directory(const std::string& dir) {
 
 void DurableSet::naming() {
     if (mark_ && !naming_) naming_ = mark_->naming();
+    if (naming_) unordered_ = true;  // the mark is set only where order is not kept
 }
 
 void DurableSet::sync() {

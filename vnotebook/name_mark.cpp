@@ -3,8 +3,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
+#include <string_view>
+#include <vector>
 
 #include "pc/safe_file.h"
 #include "vnotebook/durable_file.h"
@@ -16,22 +20,30 @@ namespace fs = std::filesystem;
 
 constexpr char kClear = '0', kSet = '1';
 
-// The machine's folders: its own, and those two levels below it (snapshots/NAME), never
-// through a symbolic link.
+void flush(const std::string& path, int flags, std::string_view step) {
+    Fd f(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | flags));
+    if (f.fd < 0 || ::fsync(f.fd) != 0) fail_io("cannot flush", path);
+    durable_step(step, path);
+}
+
+// The machine's folders, its own and those two levels below it (snapshots/NAME), and what
+// they hold, never through a symbolic link: a change cut short may have left any of them in
+// memory only. Files first, each folder after what it holds.
 void flush_folders(const std::string& dir) {
-    Fd d(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (d.fd < 0 || ::fsync(d.fd) != 0) fail_io("cannot flush", dir);
-    durable_step("fsync-dir", dir);
+    std::vector<std::string> folders;
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::end(it);
          it.increment(ec)) {
-        if (it.depth() >= 1) it.disable_recursion_pending();
-        if (it->is_directory(ec) && !it->is_symlink(ec)) {
-            Fd sub(::open(it->path().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-            if (sub.fd < 0 || ::fsync(sub.fd) != 0) fail_io("cannot flush", it->path());
-            durable_step("fsync-dir", it->path());
-        }
+        if (it.depth() >= 2) it.disable_recursion_pending();
+        if (it->is_symlink(ec)) continue;
+        if (it->is_directory(ec))
+            folders.push_back(it->path());
+        else if (it->is_regular_file(ec))
+            flush(it->path(), 0, "fsync");
     }
+    std::ranges::sort(folders, std::greater<>());  // deeper ones first
+    folders.push_back(dir);
+    for (const std::string& folder : folders) flush(folder, O_DIRECTORY, "fsync-dir");
 }
 
 bool writable(int fd) {

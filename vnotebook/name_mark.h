@@ -5,8 +5,10 @@
 // still lose. The first byte of the machine's lock file marks such a change: '1' from before
 // it makes its first name until every set that made names is flushed, '0' (or no byte)
 // otherwise. Whoever takes the lock and finds anything else flushes every folder of the
-// machine first. So where the mark is '0', every name in the machine's folders is on the disk,
-// and a file a change keeps or writes over in place needs its own flush, not its directory's.
+// machine, and every file in them, first. So where the mark is '0', every name in the
+// machine's folders is on the disk, and so is every file a change that set it wrote (a
+// snapshot's): a file a change keeps or writes over in place needs its own flush, not its
+// directory's, and a snapshot's file kept as it is needs none.
 #pragma once
 
 #include <optional>

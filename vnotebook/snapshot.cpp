@@ -105,8 +105,17 @@ std::string work_folder(const std::string& folder, const std::string& left,
     return work;
 }
 
-// path with data in set: written over in place when it is a file of that size, else anew.
-void write_over(DurableSet& set, const std::string& path, std::string_view data) {
+// path with data in set: kept when it holds them already, written over in place when it is a
+// file of that size, else anew. A file kept is flushed with the set only where the machine's
+// mark cannot vouch for it: a save flushes its files before it lets the lock go, and one killed
+// before that leaves the mark set, so that whoever took the lock next flushed them. Where the
+// file system keeps order it is written out with the set, as a save killed before its commit
+// may have left it in memory only.
+void write_over(DurableSet& set, const std::string& path, std::string_view data, bool in_order) {
+    if (holds_bytes(path, data)) {
+        if (in_order || !set.names_on_disk()) set.add_existing(path);
+        return;
+    }
     if (set.overwrite(path, data)) return;
     fs::remove_all(path);
     set.write(path, data);
@@ -200,8 +209,8 @@ PendingSnapshot::PendingSnapshot(const std::string& machine_dir, std::string_vie
     };
     try {
         work_ = work_folder(folder_, left, names_);
-        for (const auto& [file, data] : files) write_over(set, work_ + "/" + file, data);
-        write_over(set, work_ + "/" + std::string(kManifest), manifest);
+        for (const auto& [file, data] : files) write_over(set, work_ + "/" + file, data, in_order_);
+        write_over(set, work_ + "/" + std::string(kManifest), manifest, in_order_);
     } catch (const fs::filesystem_error& e) {
         discard();
         throw BadInput("cannot write in " + folder_ + ": " + e.code().message());

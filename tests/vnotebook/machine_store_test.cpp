@@ -83,12 +83,15 @@ class MachineDir : public testing::Test {
         for (size_t at; (at = s.find(dir_)) != std::string::npos;) s.replace(at, dir_.size(), "M");
         return s;
     }
-    // The durable steps change takes.
+    // The durable steps change takes. The observer goes with a change that throws too: left
+    // behind, it would outlive this fixture.
     std::vector<std::string> durable_steps_of(const std::function<void()>& change) const {
         std::vector<std::string> steps;
         observe_durable_steps([&](const std::string& step) { steps.push_back(named(step)); });
+        struct Unobserve {
+            ~Unobserve() { observe_durable_steps(nullptr); }
+        } unobserve;
         change();
-        observe_durable_steps(nullptr);
         return steps;
     }
     // Runs change on the machine in a child process that dies once the step named is done.
@@ -322,6 +325,35 @@ void MachineDir::expect_the_steps_of_every_change(bool in_order) {
           "fsync M/machine.json", "fdatasync M/area.bin", "unlock M"},
          {"fdatasync M/area.bin", "unlock M", "write-out M/machine.json", "write-out M/area.bin",
           "unlock M"}},
+        // The snapshot it replaces is left as the folder the next save writes over.
+        {"snapshot of a changed machine",
+         [&](MachineDirectory& m) {
+             m.write_area_byte(7, 0x61);
+             save_s(m);
+         },
+         {"fdatasync M/area.bin", "unlock M", "write-out M/snapshots/.~*/area.bin",
+          "write-out M/snapshots/.~*/machine.json", "write-out M/snapshots/.~*/manifest.json",
+          "rename M/snapshots/.~* M/snapshots/s", "fsync-dir M/snapshots", "unlock M"},
+         {"fdatasync M/area.bin", "unlock M", "mark M", "write-out M/snapshots/.~*/area.bin",
+          "write-out M/snapshots/.~*/machine.json", "write-out M/snapshots/.~*/manifest.json",
+          "fsync-dir M/snapshots/.~*", "rename M/snapshots/.~* M/snapshots/s",
+          "fsync-dir M/snapshots", "unmark M", "unlock M"}},
+        // Its machine.json holds the machine's already: kept, and where order is not kept not
+        // flushed either, as the save that wrote it flushed it.
+        {"snapshot over the folder a save left",
+         [&](MachineDirectory& m) {
+             for (const auto& e : fs::directory_iterator(path("snapshots")))
+                 if (const std::string name = e.path().filename(); name.starts_with(".~"))
+                     backdate_manifest("snapshots/" + name);
+             m.write_area_byte(7, 0x62);
+             save_s(m);
+         },
+         {"fdatasync M/area.bin", "unlock M", "write-out M/snapshots/.~*/area.bin",
+          "write-out M/snapshots/.~*/machine.json", "write-out M/snapshots/.~*/manifest.json",
+          "rename M/snapshots/.~* M/snapshots/s", "fsync-dir M/snapshots", "unlock M"},
+         {"fdatasync M/area.bin", "unlock M", "mark M", "write-out M/snapshots/.~*/area.bin",
+          "write-out M/snapshots/.~*/manifest.json", "rename M/snapshots/.~* M/snapshots/s",
+          "fsync-dir M/snapshots", "unmark M", "unlock M"}},
     };
     for (const Case& c : cases) {
         auto m = MachineDirectory::open(dir_);
@@ -348,21 +380,24 @@ TEST_F(UnorderedMachineDir, EachFileIsFlushedBeforeItsRenameAndEachDirectoryOnce
 }
 
 // A save killed after its rename and before its folders' flush leaves names that only memory
-// holds: the mark stays set, and whoever takes the lock next, a reader too, flushes every
-// folder of the machine before anything else and clears it. The holder after that has nothing
-// to mend.
+// holds: the mark stays set, and whoever takes the lock next, a reader too, flushes every file
+// and folder of the machine before anything else (each folder after what it holds) and clears
+// it. The holder after that has nothing to mend.
 TEST_F(UnorderedMachineDir, AChangeKilledBeforeItsLastFlushLeavesTheMarkForTheNextHolder) {
     killed_after("rename M/snapshots/.~* M/snapshots/s", [](MachineDirectory& m) { save_s(m); });
     EXPECT_EQ(slurp("lock"), "1");
     auto read = [&] { (void)MachineDirectory::open(dir_)->area(); };
     const std::vector<std::string> steps = durable_steps_of(read);
-    ASSERT_FALSE(steps.empty());
-    EXPECT_EQ(steps.front(), "fsync-dir M");
     const auto mended = std::ranges::find(steps, "unmark M");
     ASSERT_NE(mended, steps.end());
     const std::vector<std::string> before(steps.begin(), mended);
-    for (const char* folder : {"fsync-dir M/snapshots", "fsync-dir M/snapshots/s"})
-        EXPECT_NE(std::ranges::find(before, folder), before.end()) << folder;
+    auto at = [&](const std::string& step) { return std::ranges::find(before, step); };
+    for (const char* step : {"fsync M/area.bin", "fsync M/machine.json",
+                             "fsync M/snapshots/s/area.bin", "fsync M/snapshots/s/manifest.json"})
+        EXPECT_NE(at(step), before.end()) << step;
+    EXPECT_LT(at("fsync M/snapshots/s/area.bin"), at("fsync-dir M/snapshots/s"));
+    EXPECT_LT(at("fsync-dir M/snapshots/s"), at("fsync-dir M/snapshots"));
+    EXPECT_EQ(before.back(), "fsync-dir M");
     EXPECT_EQ(std::vector<std::string>(mended + 1, steps.end()),
               (std::vector<std::string>{"unlock M", "unlock M"}));
     EXPECT_EQ(slurp("lock"), "0");
@@ -384,7 +419,7 @@ TEST_F(MachineDir, ALockFileThatIsNotClearIsMendedByTheNextHolder) {
     for (const Case& c : cases) {
         put("lock", c.lock);
         const auto steps = durable_steps_of([&] { (void)MachineDirectory::open(dir_)->area(); });
-        EXPECT_EQ(!steps.empty() && steps.front() == "fsync-dir M", c.mended) << c.lock;
+        EXPECT_EQ(std::ranges::find(steps, "unmark M") != steps.end(), c.mended) << c.lock;
         EXPECT_EQ(slurp("lock"), c.mended ? "0" + c.lock.substr(1) : c.lock) << c.lock;
     }
 }
