@@ -12,6 +12,7 @@
 
 #include "pc/safe_file.h"
 #include "vnotebook/durable_file.h"
+#include "vnotebook/machine.h"
 
 namespace vnotebook {
 namespace {
@@ -41,6 +42,8 @@ void flush_folders(const std::string& dir) {
         else if (it->is_regular_file(ec))
             flush(it->path(), 0, "fsync");
     }
+    // The mark stays set for a folder that cannot be read through.
+    if (ec) throw BadInput("cannot flush " + dir + ": " + ec.message());
     std::ranges::sort(folders, std::greater<>());  // deeper ones first
     folders.push_back(dir);
     for (const std::string& folder : folders) flush(folder, O_DIRECTORY, "fsync-dir");
