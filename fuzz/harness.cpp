@@ -93,6 +93,57 @@ const ScratchDirectory& scratch() {
     return dir;
 }
 
+// The descriptors of what the harness wrote and listed in the scratch directory, kept open by
+// path with the inode each was opened on: while the directory's entry still names that inode,
+// the next write or listing goes through the descriptor rather than opening the path again
+// (opening and closing an input's files was a third of the system calls of a short run). An
+// inode held open keeps its number, so a path that names it still names the same file.
+class OpenEntries {
+  public:
+    ~OpenEntries() { forget_all(); }
+
+    // A descriptor of path in the scratch directory: the one kept when it was opened on inode
+    // (0: not known), else path opened anew with flags (and mode, where it is made) and kept.
+    int open(const std::string& path, ino_t inode, int flags) {
+        const auto it = open_.find(path);
+        if (it != open_.end() && inode != 0 && it->second.inode == inode) return it->second.fd;
+        const int fd = ::openat(scratch().fd(), path.c_str(), flags | O_CLOEXEC, 0644);
+        struct stat st;
+        if (fd >= 0 && ::fstat(fd, &st) != 0) {
+            ::close(fd);
+            return -1;
+        }
+        forget(path);
+        if (fd >= 0) open_.emplace(path, Open{st.st_ino, fd});
+        return fd;
+    }
+    // Closes what is kept of path and of everything under it ("": of everything).
+    void forget(const std::string& path) {
+        if (const auto it = open_.find(path); it != open_.end()) close(it);
+        const std::string under = path.empty() ? path : path + "/";
+        for (auto it = open_.lower_bound(under); it != open_.end() && it->first.starts_with(under);)
+            it = close(it);
+    }
+    void forget_all() { forget(""); }
+
+  private:
+    struct Open {
+        ino_t inode;
+        int fd;
+    };
+    using Map = std::map<std::string, Open>;
+    Map::iterator close(Map::iterator it) {
+        ::close(it->second.fd);
+        return open_.erase(it);
+    }
+    Map open_;
+};
+
+OpenEntries& open_entries() {
+    static OpenEntries entries;
+    return entries;
+}
+
 // The keys of a script text, none for a refused one. The last text's are kept: a target may
 // run one input's script once for each tool or edition it drives. They start as those of the
 // empty text, which has none.
@@ -258,37 +309,52 @@ std::string scratch_path(const std::string& name) {
 }
 
 void fresh_directory() {
+    open_entries().forget_all();
     scratch().empty();
 }
 
 namespace {
 
 // Writes a file of the scratch directory whole, with mode 0644 even where it was there with
-// another; false when it cannot. A file already there is written over and cut to size, not
-// emptied first (emptying gives its pages back, and writing takes new ones); its mode and
-// size are changed only where they differ, each change costing as much as the write.
-bool write_file(const std::string& name, std::string_view bytes) {
-    const int fd =
-        ::openat(scratch().fd(), name.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+// another; false when it cannot. inode is the one its entry names, where known. A file already
+// there is written over and cut to size, not emptied first (emptying gives its pages back, and
+// writing takes new ones); its mode and size are changed only where they differ, each change
+// costing as much as the write.
+bool write_file(const std::string& name, std::string_view bytes, ino_t inode = 0) {
+    const int fd = open_entries().open(name, inode, O_WRONLY | O_CREAT | O_NOFOLLOW);
     const auto size = static_cast<off_t>(bytes.size());
     struct stat st;
-    bool written = fd >= 0 && ::fstat(fd, &st) == 0 &&
+    bool written = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
                    ((st.st_mode & 07777) == 0644 || ::fchmod(fd, 0644) == 0);
-    while (written && !bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    for (off_t at = 0; written && !bytes.empty();) {
+        const ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), at);
         written = n > 0;
         if (written) bytes.remove_prefix(static_cast<size_t>(n));
+        at += n;
     }
-    written = written && (st.st_size <= size || ::ftruncate(fd, size) == 0);
-    return fd >= 0 && ::close(fd) == 0 && written;
+    return written && (st.st_size <= size || ::ftruncate(fd, size) == 0);
 }
 
-// What the scratch directory holds, by path: directories, regular files and anything else.
+// What the scratch directory holds: directories, regular files and anything else, each by
+// path with the inode its entry names (0 where not listed). Kept in a vector reused from input
+// to input: a tree of nodes cost an allocation for each entry of each input.
 enum class Kind { directory, file, other };
-using Tree = std::map<std::string, Kind>;
+struct Entry {
+    std::string path;
+    Kind kind;
+    ino_t inode = 0;
+};
+using Tree = std::vector<Entry>;
 
-// Lists what dir holds into tree under prefix, subdirectories too, reading the entries
-// straight into a buffer of its own: a directory stream allocates 32 KiB for each listing.
+const Entry* find(const Tree& tree, std::string_view path) {
+    const auto it =
+        std::find_if(tree.begin(), tree.end(), [&](const Entry& e) { return e.path == path; });
+    return it == tree.end() ? nullptr : &*it;
+}
+
+// Lists what dir holds into tree under prefix, subdirectories too (a directory before what it
+// holds), reading the entries straight into a buffer of its own: a directory stream allocates
+// 32 KiB for each listing.
 void list_tree(int dir, const std::string& prefix, Tree& tree) {
     alignas(dirent64) char buffer[4096];
     if (::lseek(dir, 0, SEEK_SET) != 0) return;  // the scratch directory's descriptors share it
@@ -299,47 +365,49 @@ void list_tree(int dir, const std::string& prefix, Tree& tree) {
             at += entry->d_reclen;
             const std::string_view name = entry->d_name;
             if (name == "." || name == "..") continue;
-            const std::string path = prefix + entry->d_name;
             const Kind kind = entry->d_type == DT_DIR   ? Kind::directory
                               : entry->d_type == DT_REG ? Kind::file
                                                         : Kind::other;
-            tree[path] = kind;
+            tree.push_back({prefix + entry->d_name, kind, entry->d_ino});
             if (kind != Kind::directory) continue;
+            const std::string path = tree.back().path;
             const int sub =
-                ::openat(dir, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (sub < 0) continue;
-            list_tree(sub, path + "/", tree);
-            ::close(sub);
+                open_entries().open(path, entry->d_ino, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+            if (sub >= 0) list_tree(sub, path + "/", tree);
         }
     }
 }
 
-// The files and the directories they are in.
-Tree tree_of(std::initializer_list<ScratchFile> files) {
-    Tree tree;
+// The files and the directories they are in, each directory once and before what it holds.
+void tree_of(std::initializer_list<ScratchFile> files, Tree& tree) {
     for (const auto& [path, bytes] : files) {
         for (size_t slash = path.find('/'); slash != std::string::npos;
-             slash = path.find('/', slash + 1))
-            tree[path.substr(0, slash)] = Kind::directory;
-        tree[path] = Kind::file;
+             slash = path.find('/', slash + 1)) {
+            const std::string_view directory = std::string_view(path).substr(0, slash);
+            if (!find(tree, directory)) tree.push_back({std::string(directory), Kind::directory});
+        }
+        tree.push_back({path, Kind::file});
     }
-    return tree;
 }
 
 // Brings the scratch directory from what it holds to the tree wanted, as far as it can.
 bool reconcile(const Tree& held, const Tree& wanted, std::initializer_list<ScratchFile> files) {
-    for (const auto& [path, kind] : held) {
-        const auto it = wanted.find(path);
-        if (it != wanted.end() && it->second != kind) return false;
-        if (it == wanted.end()) remove_entry(scratch().fd(), scratch().path(), path.c_str());
+    for (const Entry& entry : held) {
+        const Entry* want = find(wanted, entry.path);
+        if (want && want->kind != entry.kind) return false;
+        if (want) continue;
+        open_entries().forget(entry.path);
+        remove_entry(scratch().fd(), scratch().path(), entry.path.c_str());
     }
-    for (const auto& [path, kind] : wanted) {
-        if (kind == Kind::directory && !held.contains(path) &&
-            ::mkdirat(scratch().fd(), path.c_str(), 0755) != 0)
+    for (const Entry& want : wanted) {
+        if (want.kind == Kind::directory && !find(held, want.path) &&
+            ::mkdirat(scratch().fd(), want.path.c_str(), 0755) != 0)
             return false;
     }
-    for (const auto& [path, bytes] : files)
-        if (!write_file(path, bytes)) return false;
+    for (const auto& [path, bytes] : files) {
+        const Entry* entry = find(held, path);
+        if (!write_file(path, bytes, entry ? entry->inode : 0)) return false;
+    }
     return true;
 }
 
@@ -350,9 +418,11 @@ void put_file(const std::string& name, std::string_view bytes) {
 }
 
 void exact_files(std::initializer_list<ScratchFile> files) {
-    Tree held;
+    static Tree held, wanted;
+    held.clear();
+    wanted.clear();
     list_tree(scratch().fd(), "", held);
-    const Tree wanted = tree_of(files);
+    tree_of(files, wanted);
     if (reconcile(held, wanted, files)) return;
     fresh_directory();
     if (!reconcile({}, wanted, files)) fail("cannot write the input files");
