@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <system_error>
 
 #include "pc/text_stream.h"
@@ -211,6 +212,8 @@ class ProfileMachine final : public vnotebook::Machine {
           profile_(&profile.properties) {}
 
     Profile& origin() const { return origin_; }
+    // No property was set since it was made as new.
+    bool as_profile() const { return profile_ != nullptr; }
 
     // The properties as properties() answers them, without a copy. The map stays where it
     // is while the machine lives; a change fills it again at the next question.
@@ -286,6 +289,20 @@ class ProfileMachine final : public vnotebook::Machine {
 const PropertyMap* held_properties(const vnotebook::Machine& machine) {
     const auto* profile_machine = dynamic_cast<const ProfileMachine*>(&machine);
     return profile_machine ? &profile_machine->current_properties() : nullptr;
+}
+
+// The properties of a machine no property was set on since its profile made it: the profile's
+// own, which stay as they are while the process lives; else null.
+const PropertyMap* profile_properties(const vnotebook::Machine& machine) {
+    const auto* profile_machine = dynamic_cast<const ProfileMachine*>(&machine);
+    return profile_machine && profile_machine->as_profile() ? &profile_machine->origin().properties
+                                                            : nullptr;
+}
+
+// Whether the machine's properties are now other than before.
+bool properties_differ(const vnotebook::Machine& machine, const PropertyMap& before) {
+    if (const PropertyMap* held = held_properties(machine)) return *held != before;
+    return machine.properties() != before;
 }
 
 }  // namespace
@@ -441,7 +458,12 @@ Outcome run(vnotebook::Machine& machine, pc::ProgramEntry entry, std::string_vie
 
     Outcome outcome;
     outcome.before = machine.area();
-    if (plan.properties) outcome.properties_before = machine.properties();
+    // A machine still as its profile made it is told apart by whether a property was set at
+    // all, and then from the profile's own; any other machine's properties are copied first.
+    // A copy of every property before and after each run was a quarter of a short run.
+    const PropertyMap* const profile = profile_properties(machine);
+    PropertyMap copied;
+    if (plan.properties && !profile) copied = machine.properties();
     pc::StringIn in(plan.input);
     // The streams' storage is kept from run to run: a menu's text grows the console to
     // kilobytes, a reallocation and a copy at each doubling, every run.
@@ -459,7 +481,8 @@ Outcome run(vnotebook::Machine& machine, pc::ProgramEntry entry, std::string_vie
         outcome.status = pc::run_program(pc, entry, static_cast<int>(words.size()), argv.data());
     }
     outcome.after = machine.area();
-    if (plan.properties) outcome.properties_after = machine.properties();
+    if (plan.properties && !(profile && profile_properties(machine) == profile))
+        outcome.properties_changed = properties_differ(machine, profile ? *profile : copied);
     outcome.console = console.str();
     outcome.out = out.str();
     outcome.err = err.str();

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,8 +26,9 @@ struct Outcome {
     std::string err;
     vnotebook::Area before{};  // the area when the run began
     vnotebook::Area after{};   // and when it ended
-    // Filled only when the plan asks for them (RunPlan::properties).
-    std::map<std::string, std::string> properties_before, properties_after;
+    // Whether the machine's properties at the end differ from those when the run began; filled
+    // only when the plan asks for it (RunPlan::properties).
+    bool properties_changed = false;
 };
 
 struct RunPlan {
@@ -40,7 +40,7 @@ struct RunPlan {
     std::string input = {};  // standard input
     // Called after the firmware laid out the ROM and before the program starts.
     std::function<void(pc::Memory&)> prepare_memory = {};
-    bool properties = false;  // the outcome carries the machine's properties before and after
+    bool properties = false;  // the outcome tells whether the machine's properties changed
 };
 
 // Hands a machine of machine() back to the harness, which keeps it for a later call.

@@ -29,8 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     auto machine = fuzz::machine();
     const auto o = fuzz::run(*machine, kaldor::main, "kaldor", plan);
-    if (o.status != 0 && std::string_view(command) == "write" &&
-        o.properties_after != o.properties_before)
+    if (o.status != 0 && std::string_view(command) == "write" && o.properties_changed)
         fuzz::fail("a failed write changed the store");
     return 0;
 }

@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (reported && (*reported == 0 || (*reported & 0xFF) != static_cast<unsigned>(o.status)))
         fuzz::fail("a failure report whose code is not the exit status");
     if (std::ranges::none_of(plan.args, is_changing_command) &&
-        (o.after != o.before || o.properties_after != o.properties_before))
+        (o.after != o.before || o.properties_changed))
         fuzz::fail("a read or check changed the machine");
     return 0;
 }
