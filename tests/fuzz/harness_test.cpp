@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "kaldor/kaldor.h"
+
 namespace {
 
 // Reports a hash of the whole address space and where its first block lands, then leaves its
@@ -85,6 +87,35 @@ TEST(Harness, AMachineGivenBackComesBackAsNew) {
         EXPECT_EQ(again->properties(), fresh->properties());
         EXPECT_EQ(again->get("pci.00:00.0"), fresh->get("pci.00:00.0"));
         EXPECT_TRUE(again->blob("model").empty());
+    }
+}
+
+// A run asked for the properties tells whether they changed, whatever the machine was when it
+// began: as its profile made it, or with properties set already.
+TEST(Harness, ARunTellsWhetherTheMachinesPropertiesChanged) {
+    const std::string profiles = fuzz::machine()->get("asset.serial");
+    const struct {
+        const char* what;
+        bool set_before;  // asset.serial set to SN-BEFORE first
+        std::vector<std::string> args;
+        bool changed;
+    } cases[] = {
+        {"as made, read", false, {"read", "serial"}, false},
+        {"as made, written", false, {"write", "serial", "SN-NEW"}, true},
+        {"as made, written with the profile's value", false, {"write", "serial", profiles}, false},
+        {"set before, read", true, {"read", "serial"}, false},
+        {"set before, written", true, {"write", "serial", "SN-NEW"}, true},
+        {"set before, written with its value", true, {"write", "serial", "SN-BEFORE"}, false},
+        {"set before, written back to the profile's", true, {"write", "serial", profiles}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto machine = fuzz::machine();
+        if (c.set_before) machine->set("asset.serial", "SN-BEFORE");
+        const fuzz::Outcome o =
+            fuzz::run(*machine, kaldor::main, "kaldor", {.args = c.args, .properties = true});
+        ASSERT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(o.properties_changed, c.changed);
     }
 }
 
