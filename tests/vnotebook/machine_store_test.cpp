@@ -985,6 +985,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {"properties.ec.latency", "\"100000000\""}},
         BadFile{"machine.json", "{\"format\": 1, \"colour\": \"blue\"}", {"\"colour\""}},
         BadFile{"machine.json", "{\"format\": 1} x", {"does not parse", "end of input"}},
+        BadFile{"machine.json", "{\"format\": 1e999}", {"does not parse", "number overflow"}},
         BadFile{"machine.json", "{\"format\": 10}", {"format 10"}},
         BadFile{"machine.json", "{\"format\": 1e0}", {"\"format\"", "must be a number"}},
         BadFile{"machine.json",
