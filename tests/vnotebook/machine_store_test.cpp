@@ -404,6 +404,19 @@ TEST_F(UnorderedMachineDir, AChangeKilledBeforeItsLastFlushLeavesTheMarkForTheNe
     EXPECT_EQ(durable_steps_of(read), (std::vector<std::string>{"unlock M", "unlock M"}));
 }
 
+// A change that fails once it set the mark leaves it set, as what it named may be in memory
+// only; the next holder mends it.
+TEST_F(UnorderedMachineDir, AChangeThatFailsLeavesTheMarkSet) {
+    auto m = MachineDirectory::open(dir_);
+    fs::remove_all(path("snapshots"));
+    put("snapshots", "in the way");
+    EXPECT_THROW(m->save_snapshot("s"), BadInput);
+    EXPECT_EQ(slurp("lock"), "1");
+    const auto steps = durable_steps_of([&] { (void)MachineDirectory::open(dir_)->area(); });
+    EXPECT_NE(std::ranges::find(steps, "unmark M"), steps.end());
+    EXPECT_EQ(slurp("lock"), "0");
+}
+
 // The mark is the lock file's first byte: anything but '0', or no byte at all, is taken for a
 // change cut short (a lock file written by another hand too), mended by flushing the machine's
 // folders and then cleared.
