@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -126,22 +125,22 @@ bool holds_bytes(const std::string& path, std::string_view data) {
     return held && *held == data;
 }
 
-namespace {
-
 void sync_file(int fd, const std::string& path) {
     if (::fsync(fd) != 0) fail_io("cannot flush", path);
     durable_step("fsync", path);
-}
-
-void sync_file_data(int fd, const std::string& path) {
-    if (::fdatasync(fd) != 0) fail_io("cannot flush", path);
-    durable_step("fdatasync", path);
 }
 
 void sync_directory(const std::string& dir) {
     Fd d(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (d.fd < 0 || ::fsync(d.fd) != 0) fail_io("cannot flush", dir);
     durable_step("fsync-dir", dir);
+}
+
+namespace {
+
+void sync_file_data(int fd, const std::string& path) {
+    if (::fdatasync(fd) != 0) fail_io("cannot flush", path);
+    durable_step("fdatasync", path);
 }
 
 void add_once(std::vector<std::string>& list, const std::string& item) {

@@ -41,6 +41,11 @@ using StepObserver = std::function<void(const std::string& step)>;
 StepObserver observe_durable_steps(StepObserver observer);
 void durable_step(std::string_view kind, const std::string& path);
 
+// Flush fd (fsync) or the directory dir, each a durable step; BadInput naming the path when
+// they cannot.
+void sync_file(int fd, const std::string& path);
+void sync_directory(const std::string& dir);
+
 // Opens path to read without blocking on a FIFO; BadInput unless it is a regular file.
 // Returns -1 when it does not exist.
 int open_regular(const std::string& path, int flags);

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
-#include <string_view>
 #include <vector>
 
 #include "pc/safe_file.h"
@@ -21,15 +20,15 @@ namespace fs = std::filesystem;
 
 constexpr char kClear = '0', kSet = '1';
 
-void flush(const std::string& path, int flags, std::string_view step) {
-    Fd f(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | flags));
-    if (f.fd < 0 || ::fsync(f.fd) != 0) fail_io("cannot flush", path);
-    durable_step(step, path);
+// A file of the machine's folders, not through a link; one gone meanwhile needs nothing.
+void flush_file(const std::string& path) {
+    const Fd f(open_regular(path, O_RDONLY | O_NOFOLLOW));
+    if (f.fd >= 0) sync_file(f.fd, path);
 }
 
-// The machine's folders, its own and those two levels below it (snapshots/NAME), and what
-// they hold, never through a symbolic link: a change cut short may have left any of them in
-// memory only. Files first, each folder after what it holds.
+// The machine's folders, its own (however its path reaches it) and those two levels below it
+// (snapshots/NAME), and what they hold, never through a symbolic link inside it: a change cut
+// short may have left any of them in memory only. Files first, each folder after what it holds.
 void flush_folders(const std::string& dir) {
     std::vector<std::string> folders;
     std::error_code ec;
@@ -40,13 +39,13 @@ void flush_folders(const std::string& dir) {
         if (it->is_directory(ec))
             folders.push_back(it->path());
         else if (it->is_regular_file(ec))
-            flush(it->path(), 0, "fsync");
+            flush_file(it->path());
     }
     // The mark stays set for a folder that cannot be read through.
     if (ec) throw BadInput("cannot flush " + dir + ": " + ec.message());
     std::ranges::sort(folders, std::greater<>());  // deeper ones first
     folders.push_back(dir);
-    for (const std::string& folder : folders) flush(folder, O_DIRECTORY, "fsync-dir");
+    for (const std::string& folder : folders) sync_directory(folder);
 }
 
 bool writable(int fd) {

@@ -437,6 +437,17 @@ TEST_F(MachineDir, ALockFileThatIsNotClearIsMendedByTheNextHolder) {
     }
 }
 
+// A machine reached through a symbolic link to its folder is mended as any other: the link is
+// the way to the machine, not a link inside it.
+TEST_F(MachineDir, AMarkIsMendedThroughALinkToTheMachine) {
+    (void)MachineDirectory::open(dir_);
+    put("lock", "1");
+    const std::string link = root_ + "/link";
+    fs::create_symlink(dir_, link);
+    EXPECT_EQ(MachineDirectory::open(link)->get("ec.fault"), "none");
+    EXPECT_EQ(slurp("lock"), "0");
+}
+
 // machine.json is written in place only where that changes it alone: a file named elsewhere
 // too (a hard link, or a symbolic link's target) keeps its bytes, and the machine gets a file
 // of its own.
